@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+
+// Windows-1251, the code page of documents and settings files. One 256-entry
+// table serves both directions, so every byte value survives a decode and an
+// encode. The one byte the code page leaves undefined, 0x98, maps to U+0098.
+namespace cp1251 {
+
+char16_t toUnicode(unsigned char byte);
+
+// Appends the UTF-8 form of cp1251 bytes to out.
+void appendUtf8(QByteArrayView bytes, QByteArray &out);
+QByteArray toUtf8(QByteArrayView bytes);
+QString toQString(QByteArrayView bytes);
+
+// A character that the code page cannot hold.
+struct Unencodable {
+    qsizetype utf8Offset = 0; // where it starts in the UTF-8 input
+    char32_t codePoint = 0;
+};
+
+// Appends the cp1251 form of UTF-8 text to out. Stops at the first character
+// the code page cannot hold (or a malformed UTF-8 sequence) and reports it;
+// out then holds the bytes encoded before it.
+std::optional<Unencodable> appendFromUtf8(QByteArrayView utf8, QByteArray &out);
+std::optional<Unencodable> fromUtf8(QByteArrayView utf8, QByteArray &out);
+std::optional<Unencodable> fromQString(const QString &text, QByteArray &out);
+
+// "символ «Ж» (U+0416) в строке 3, столбце 5": the wording used by every
+// message that refuses to write such a character. Line and column count from 1;
+// the column counts characters as the editor shows them (UTF-16 units).
+QString describeUnencodable(QByteArrayView utf8, const Unencodable &where);
+
+} // namespace cp1251

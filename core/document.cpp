@@ -1,0 +1,32 @@
+#include "document.h"
+
+QByteArray NormaliseLineEnds(QByteArrayView utf8)
+{
+    QByteArray out;
+    out.reserve(utf8.size());
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const char c = utf8[i];
+        if (c == '\r') {
+            out.append("\r\n", 2);
+            if (i + 1 < utf8.size() && utf8[i + 1] == '\n')
+                ++i;
+        } else if (c == '\n') {
+            out.append("\r\n", 2);
+        } else {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+bool IsUntitledCaption(const QString &caption)
+{
+    return caption.startsWith(QStringLiteral("Текс")) || caption.startsWith(QStringLiteral("HTML"));
+}
+
+QByteArray HtmlTemplate()
+{
+    return QStringLiteral("<html>\r\n \r\n<head>\r\n<title>Заголовок документа</title>\r\n</head>\r\n \r\n<body>\r\n"
+                          "<! -- Вставляйте сюда теги из меню Вставка -- >\r\n</body>\r\n \r\n</html>\r\n")
+        .toUtf8();
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+struct EditorFont;
+
+enum class DocumentKind { Text, Html };
+
+// The text of a document window: UTF-8 with CR LF line breaks, held by the
+// editing widget itself (no second copy lives anywhere else).
+class TextBox {
+public:
+    virtual ~TextBox() = default;
+
+    // The whole text in place; valid until the next change of the text.
+    virtual QByteArrayView textView() const = 0;
+    QByteArray text() const { return textView().toByteArray(); }
+    virtual void setText(QByteArrayView utf8) = 0;
+
+    // Empty when nothing is selected.
+    virtual QByteArray selectedText() const = 0;
+    // Replaces the selection, or inserts at the caret when nothing is
+    // selected. Lone CR or LF in the inserted text become CR LF.
+    virtual void replaceSelection(QByteArrayView utf8) = 0;
+
+    // Loading a file: the text is cleared, then filled piece by piece,
+    // without keeping any of it in the undo history.
+    virtual void beginLoad(qsizetype expectedBytes) = 0;
+    virtual void appendLoaded(QByteArrayView utf8) = 0;
+    virtual void endLoad() = 0;
+};
+
+// One open document.
+class DocumentWindow {
+public:
+    virtual ~DocumentWindow() = default;
+
+    virtual DocumentKind kind() const = 0;
+    virtual QString caption() const = 0;
+    virtual void setCaption(const QString &caption) = 0;
+    // Set by typing, never cleared.
+    virtual bool modified() const = 0;
+    virtual TextBox &textBox() = 0;
+    virtual void applyFont(const EditorFont &font) = 0;
+};
+
+// Lone CR and lone LF become CR LF; CR LF stays.
+QByteArray NormaliseLineEnds(QByteArrayView utf8);
+
+// A caption whose first four characters are "Текс" or "HTML".
+bool IsUntitledCaption(const QString &caption);
+
+inline const QString kTextCaptionPrefix = QStringLiteral("Текстовой документ ");
+inline const QString kHtmlCaptionPrefix = QStringLiteral("HTML документ ");
+
+// The starting text of a new HTML window.
+QByteArray HtmlTemplate();

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+class TextBox;
+
+// Turns Windows-1251 file bytes, fed in pieces, into the program's text:
+// UTF-8 with every line followed by CR LF. A line ends at CR LF, at a lone LF
+// and at a lone CR; the last line gets its CR LF whether or not it had one.
+class LineReader {
+public:
+    void feed(QByteArrayView bytes, QByteArray &out);
+    void finish(QByteArray &out);
+
+private:
+    bool m_afterCr = false;
+    bool m_lineOpen = false; // characters written since the last line end
+};
+
+// The text a file of these bytes reads as.
+QByteArray ReadDocumentText(QByteArrayView fileBytes);
+
+// Reads a file into a text box in ~1 MiB pieces. On failure the box keeps the
+// text read so far, and the error text names the file and the reason.
+QString LoadDocument(const QString &path, TextBox &box);
+
+// The largest file the editor accepts (its positions are 32-bit).
+inline constexpr qint64 kMaxDocumentBytes = 0x7FFFFFFF - 0x1000000;
+
+struct WriteResult {
+    enum class Status { Written, Unencodable, Failed } status = Status::Written;
+    QString message; // for the user; empty when written
+    bool ok() const { return status == Status::Written; }
+};
+
+// Replaces the file by the text followed by CR LF, in Windows-1251, through a
+// temporary copy: a failed write leaves the old file whole. A character the
+// code page cannot hold writes nothing and is named in the message.
+WriteResult WriteDocument(const QString &path, QByteArrayView utf8Text);
+// The same, for text already split into lines (each written with CR LF).
+WriteResult WriteLines(const QString &path, const QList<QByteArray> &utf8Lines);

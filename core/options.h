@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class Toolkit;
+
+// The content of the options dialog; -1 means no button or row selected.
+struct OptionsState {
+    int startupButton = -1; // 0 CTxt "1", 1 CHtml "2", 2 COpen "3", 3 CNo "4"
+    bool autoSave = false;
+    int faceRow = -1;       // a row of FaceRows(state)
+    QString extraFace;      // a stored face that matches none of the nine rows, shown as a tenth
+    int sizeRow = -1;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    int foreRow = -1;
+    int backRow = -1;
+
+    friend bool operator==(const OptionsState &, const OptionsState &) = default;
+};
+
+const QStringList &EditorFaceRows();
+const QList<int> &EditorSizeRows();
+struct EditorColourRow {
+    QString name;
+    int paletteIndex;
+};
+const QList<EditorColourRow> &EditorColourRows();
+// The rows FName shows: the nine faces, then the extra face if there is one.
+QStringList FaceRows(const OptionsState &state);
+
+// Reads both settings files afresh and maps them to the dialog's controls,
+// showing the validation messages (character 1 first) through the toolkit.
+OptionsState ReadOptions(Toolkit &toolkit);
+
+// Writes prefences.ini, then font.ini. Returns an error text naming the file
+// and the reason, or an empty string.
+QString ApplyOptions(const QString &programDirectory, const OptionsState &state);

@@ -1,0 +1,248 @@
+#include "settings.h"
+
+#include "codec.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <array>
+#include <cmath>
+
+QString StartupAction(const SettingsLine &line)
+{
+    return line.left(1);
+}
+
+QString AutoSaveFlag(const SettingsLine &line)
+{
+    return line.mid(1, 1);
+}
+
+QString SettingsErrorText(int character)
+{
+    return QStringLiteral("Неправильный аргумент файла настроек...\rСрока 1, Символ %1.").arg(character);
+}
+
+QRgb PaletteColour(int index)
+{
+    static constexpr std::array<QRgb, 16> palette = {
+        0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0xC0C0C0,
+        0x808080, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF,
+    };
+    if (index < 0 || index >= int(palette.size()))
+        return palette[0];
+    return palette[index] | 0xFF000000u;
+}
+
+QString SettingsFilePath(const QString &programDirectory, const QString &fileName)
+{
+    return programDirectory + QLatin1Char('/') + fileName;
+}
+
+bool ReadSmallFile(const QString &path, QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    bytes = file.readAll();
+    return file.error() == QFileDevice::NoError;
+}
+
+QString WriteWholeFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return QStringLiteral("Не удалось записать файл %1:\r%2").arg(path, file.errorString());
+    return {};
+}
+
+SettingsLine ReadSettingsLine(const QString &programDirectory)
+{
+    QByteArray bytes;
+    if (!ReadSmallFile(SettingsFilePath(programDirectory, kPreferencesFile), bytes))
+        return kDefaultSettingsLine;
+    qsizetype end = 0;
+    while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
+        ++end;
+    return cp1251::toQString(QByteArrayView(bytes).first(end));
+}
+
+QString WriteSettingsLine(const QString &programDirectory, const QString &startupAction,
+                          const QString &autoSaveFlag)
+{
+    QByteArray bytes;
+    cp1251::fromQString(startupAction + autoSaveFlag, bytes);
+    return WriteWholeFile(SettingsFilePath(programDirectory, kPreferencesFile), bytes);
+}
+
+namespace {
+
+QString formatSize(float size)
+{
+    const double value = size;
+    if (std::isfinite(value) && value == std::trunc(value) && std::abs(value) < 1e15)
+        return QString::number(static_cast<long long>(value));
+    QString text = QString::number(value, 'f', 6);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
+QString formatBool(bool value)
+{
+    return value ? QStringLiteral("#TRUE#") : QStringLiteral("#FALSE#");
+}
+
+// Splits the text into fields: a comma or a line end (CR LF, CR or LF) ends a
+// field, spaces before a field are skipped, and a field that begins with a
+// double quote runs to the next double quote. A quoted field without its
+// closing quote cannot be read, and neither can anything after it.
+class FieldReader {
+public:
+    explicit FieldReader(const QString &text) : m_text(text) {}
+
+    // false when no further field can be read
+    bool next(QString &field, bool &quoted)
+    {
+        if (m_broken || m_pos > m_text.size())
+            return false;
+        while (m_pos < m_text.size() && m_text[m_pos] == QLatin1Char(' '))
+            ++m_pos;
+        quoted = m_pos < m_text.size() && m_text[m_pos] == QLatin1Char('"');
+        if (quoted) {
+            const qsizetype close = m_text.indexOf(QLatin1Char('"'), m_pos + 1);
+            if (close < 0) {
+                m_broken = true;
+                return false;
+            }
+            field = m_text.mid(m_pos + 1, close - m_pos - 1);
+            m_pos = close + 1;
+            // anything between the closing quote and the separator is ignored
+            while (m_pos < m_text.size() && !isSeparator(m_text[m_pos]))
+                ++m_pos;
+        } else {
+            const qsizetype start = m_pos;
+            while (m_pos < m_text.size() && !isSeparator(m_text[m_pos]))
+                ++m_pos;
+            field = m_text.mid(start, m_pos - start);
+        }
+        skipSeparator();
+        return true;
+    }
+
+private:
+    static bool isSeparator(QChar c)
+    {
+        return c == QLatin1Char(',') || c == QLatin1Char('\r') || c == QLatin1Char('\n');
+    }
+
+    void skipSeparator()
+    {
+        if (m_pos >= m_text.size()) {
+            m_pos = m_text.size() + 1;
+            return;
+        }
+        if (m_text[m_pos] == QLatin1Char('\r') && m_pos + 1 < m_text.size() && m_text[m_pos + 1] == QLatin1Char('\n'))
+            ++m_pos;
+        ++m_pos;
+    }
+
+    const QString &m_text;
+    qsizetype m_pos = 0;
+    bool m_broken = false;
+};
+
+bool parseSize(const QString &field, float &size)
+{
+    static const auto isDigits = [](QStringView s) {
+        return !s.isEmpty() && std::all_of(s.begin(), s.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+    };
+    const QString t = field.trimmed();
+    const qsizetype dot = t.indexOf(QLatin1Char('.'));
+    const bool ok = dot < 0 ? isDigits(t) : isDigits(QStringView(t).first(dot)) && isDigits(QStringView(t).sliced(dot + 1));
+    if (!ok)
+        return false;
+    const float value = t.toFloat();
+    if (!std::isfinite(value))
+        return false;
+    size = value;
+    return true;
+}
+
+bool parseBool(const QString &field, bool &value)
+{
+    const QString t = field.trimmed();
+    if (t == QLatin1String("#TRUE#"))
+        value = true;
+    else if (t == QLatin1String("#FALSE#"))
+        value = false;
+    else
+        return false;
+    return true;
+}
+
+bool parseIndex(const QString &field, qint32 &value)
+{
+    bool ok = false;
+    const int v = field.trimmed().toInt(&ok, 10);
+    if (!ok || v < 0 || v > 15)
+        return false;
+    value = v;
+    return true;
+}
+
+} // namespace
+
+QString FormatEditorFont(const EditorFont &font)
+{
+    return QLatin1Char('"') + font.faceName + QLatin1Char('"') + QLatin1Char(',') + formatSize(font.pointSize)
+        + QLatin1Char(',') + formatBool(font.bold) + QLatin1Char(',') + formatBool(font.italic) + QLatin1Char(',')
+        + formatBool(font.underline) + QStringLiteral("\r\n") + QString::number(font.foreIndex) + QLatin1Char(',')
+        + QString::number(font.backIndex) + QStringLiteral("\r\n");
+}
+
+EditorFont ParseEditorFont(const QString &text)
+{
+    EditorFont font;
+    FieldReader reader(text);
+    QString field;
+    bool quoted = false;
+
+    if (!reader.next(field, quoted))
+        return font;
+    if (quoted)
+        font.faceName = field;
+    if (!reader.next(field, quoted))
+        return font;
+    parseSize(field, font.pointSize);
+    bool *flags[] = {&font.bold, &font.italic, &font.underline};
+    for (bool *flag : flags) {
+        if (!reader.next(field, quoted))
+            return font;
+        parseBool(field, *flag);
+    }
+    if (!reader.next(field, quoted))
+        return font;
+    parseIndex(field, font.foreIndex);
+    if (!reader.next(field, quoted))
+        return font;
+    parseIndex(field, font.backIndex);
+    return font;
+}
+
+EditorFont ReadEditorFont(const QString &programDirectory)
+{
+    QByteArray bytes;
+    if (!ReadSmallFile(SettingsFilePath(programDirectory, kFontFile), bytes))
+        return EditorFont{};
+    return ParseEditorFont(cp1251::toQString(bytes));
+}
+
+QString WriteEditorFont(const QString &programDirectory, const EditorFont &font)
+{
+    QByteArray bytes;
+    cp1251::fromQString(FormatEditorFont(font), bytes);
+    return WriteWholeFile(SettingsFilePath(programDirectory, kFontFile), bytes);
+}

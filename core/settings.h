@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QRgb>
+#include <QString>
+
+// prefences.ini: one line whose first two characters carry the start-up action
+// and the autosave choice.
+using SettingsLine = QString;
+
+inline const QString kPreferencesFile = QStringLiteral("prefences.ini");
+inline const QString kFontFile = QStringLiteral("font.ini");
+
+// What a missing or unreadable prefences.ini means: a new text document at
+// start, ask before saving on close.
+inline const SettingsLine kDefaultSettingsLine = QStringLiteral("10");
+
+// Character 1 and 2 of the line; empty when the line is shorter.
+QString StartupAction(const SettingsLine &line);
+QString AutoSaveFlag(const SettingsLine &line);
+
+// The two validation messages: the shared first line, CR, the position.
+QString SettingsErrorText(int character);
+inline const QString kSettingsErrorTitle = QStringLiteral("Ошибка");
+
+struct EditorFont {
+    QString faceName = QStringLiteral("DejaVu Sans Mono");
+    float pointSize = 10;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    qint32 foreIndex = 0;
+    qint32 backIndex = 15;
+
+    friend bool operator==(const EditorFont &, const EditorFont &) = default;
+};
+
+// The classic 16-colour palette in which font.ini stores colours.
+QRgb PaletteColour(int index);
+
+QString SettingsFilePath(const QString &programDirectory, const QString &fileName);
+
+// Missing or unreadable file: the built-in default, without a message.
+SettingsLine ReadSettingsLine(const QString &programDirectory);
+// Writes the characters as they are (startup may be empty). Returns an error
+// text naming the file and the reason, or an empty string.
+QString WriteSettingsLine(const QString &programDirectory, const QString &startupAction,
+                          const QString &autoSaveFlag);
+
+QString FormatEditorFont(const EditorFont &font);
+// Each field that cannot be read keeps the built-in default.
+EditorFont ParseEditorFont(const QString &text);
+EditorFont ReadEditorFont(const QString &programDirectory);
+QString WriteEditorFont(const QString &programDirectory, const EditorFont &font);
+
+// Reads a whole small file; false when it is missing or unreadable.
+bool ReadSmallFile(const QString &path, QByteArray &bytes);
+// Replaces a file through a temporary copy, so a failed write leaves the old
+// one whole. Returns an error text naming the file and the reason, or "".
+QString WriteWholeFile(const QString &path, const QByteArray &bytes);

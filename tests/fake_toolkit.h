@@ -1,0 +1,184 @@
+#pragma once
+
+// A scripted stand-in for the window toolkit: an in-memory text box with a
+// caret and a selection, document windows that are plain objects, a clipboard
+// string, and queues of answers for message boxes, input boxes and file
+// dialogs. Everything asked of it is recorded.
+
+#include "document.h"
+#include "main_logic.h"
+#include "options.h"
+#include "settings.h"
+#include "toolkit.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class MemoryTextBox : public TextBox {
+public:
+    QByteArrayView textView() const override { return m_text; }
+    void setText(QByteArrayView utf8) override
+    {
+        m_text = utf8.toByteArray();
+        m_selStart = m_selEnd = 0;
+    }
+    QByteArray selectedText() const override { return m_text.mid(m_selStart, m_selEnd - m_selStart); }
+    void replaceSelection(QByteArrayView utf8) override
+    {
+        const QByteArray inserted = NormaliseLineEnds(utf8);
+        m_text.replace(m_selStart, m_selEnd - m_selStart, inserted);
+        m_selStart = m_selEnd = m_selStart + inserted.size();
+    }
+    void beginLoad(qsizetype) override { m_text.clear(), m_selStart = m_selEnd = 0, ++loads; }
+    void appendLoaded(QByteArrayView utf8) override { m_text.append(utf8); }
+    void endLoad() override {}
+
+    // byte offsets into the UTF-8 text
+    void select(qsizetype start, qsizetype end) { m_selStart = start, m_selEnd = end; }
+    void selectText(const QByteArray &what)
+    {
+        const qsizetype at = m_text.indexOf(what);
+        select(at, at + what.size());
+    }
+    void setCaret(qsizetype pos) { select(pos, pos); }
+    QString qtext() const { return QString::fromUtf8(m_text); }
+
+    int loads = 0;
+
+private:
+    QByteArray m_text;
+    qsizetype m_selStart = 0;
+    qsizetype m_selEnd = 0;
+};
+
+class FakeWindow : public DocumentWindow {
+public:
+    explicit FakeWindow(DocumentKind kind) : m_kind(kind) {}
+    DocumentKind kind() const override { return m_kind; }
+    QString caption() const override { return m_caption; }
+    void setCaption(const QString &caption) override { m_caption = caption; }
+    bool modified() const override { return isModified; }
+    TextBox &textBox() override { return box; }
+    void applyFont(const EditorFont &f) override { font = f; }
+
+    MemoryTextBox box;
+    EditorFont font;
+    bool isModified = false;
+    bool open = true;
+
+private:
+    DocumentKind m_kind;
+    QString m_caption;
+};
+
+class FakeToolkit : public Toolkit {
+public:
+    struct Message {
+        QString text;
+        QString title;
+        Icon icon;
+        Buttons buttons;
+    };
+    struct Dialog {
+        QString title;
+        QString filter;
+        int filterIndex;
+    };
+
+    explicit FakeToolkit(QString directory) : dir(std::move(directory)) {}
+
+    Answer messageBox(const QString &text, const QString &title, Icon icon, Buttons buttons) override
+    {
+        messages << Message{text, title, icon, buttons};
+        if (buttons == Buttons::Ok)
+            return Answer::Ok;
+        return answers.isEmpty() ? Answer::No : answers.takeFirst();
+    }
+    QString inputBox(const QString &prompt, const QString &title) override
+    {
+        inputPrompts << prompt + QLatin1Char('|') + title;
+        return inputAnswers.isEmpty() ? QString() : inputAnswers.takeFirst();
+    }
+    FileChoice openFileDialog(const QString &title, const QString &filter, int filterIndex) override
+    {
+        openDialogs << Dialog{title, filter, filterIndex};
+        return fileChoices.isEmpty() ? FileChoice{} : fileChoices.takeFirst();
+    }
+    FileChoice saveFileDialog(const QString &title, const QString &filter, int filterIndex) override
+    {
+        saveDialogs << Dialog{title, filter, filterIndex};
+        return fileChoices.isEmpty() ? FileChoice{} : fileChoices.takeFirst();
+    }
+    QString clipboardText() override { return clipboard; }
+    void setClipboardText(const QString &text) override { clipboard = text; }
+    QString programDirectory() override { return dir; }
+
+    DocumentWindow *createDocumentWindow(DocumentKind kind) override
+    {
+        windows.push_back(std::make_unique<FakeWindow>(kind));
+        return windows.back().get();
+    }
+    void showDocumentWindow(DocumentWindow *window) override { activateDocumentWindow(window); }
+    DocumentWindow *activeDocumentWindow() override { return active; }
+    void activateDocumentWindow(DocumentWindow *window) override
+    {
+        active = window;
+        if (logic)
+            logic->windowActivated(window);
+    }
+    void closeDocumentWindow(DocumentWindow *window) override
+    {
+        if (!logic || !logic->closePath(window))
+            return;
+        static_cast<FakeWindow *>(window)->open = false;
+        // the next open window becomes the active one, as in the real main window
+        active = nullptr;
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+            if ((*it)->open) {
+                activateDocumentWindow(it->get());
+                break;
+            }
+        }
+    }
+    void setMenuItemVisible(MenuItem item, bool visible) override { menu[int(item)] = visible; }
+    void showDialog(DialogId dialog) override
+    {
+        dialogs << dialog;
+        if (onDialog)
+            onDialog(dialog);
+    }
+    void showOptionsDialog(const OptionsState &state) override
+    {
+        optionsShown << state;
+    }
+
+    FakeWindow *window(int i) { return windows.at(i).get(); }
+    FakeWindow *activeFake() { return static_cast<FakeWindow *>(active); }
+    int openWindows() const
+    {
+        int n = 0;
+        for (const auto &w : windows)
+            n += w->open;
+        return n;
+    }
+
+    QString dir;
+    MainLogic *logic = nullptr;
+    DocumentWindow *active = nullptr;
+    std::vector<std::unique_ptr<FakeWindow>> windows;
+    QList<Message> messages;
+    QList<Answer> answers;
+    QStringList inputPrompts;
+    QStringList inputAnswers;
+    QList<Dialog> openDialogs;
+    QList<Dialog> saveDialogs;
+    QList<FileChoice> fileChoices;
+    QString clipboard;
+    QList<DialogId> dialogs;
+    std::function<void(DialogId)> onDialog;
+    QList<OptionsState> optionsShown;
+    bool menu[kMenuItemCount] = {true, true, true, true, true, true, true, true, true, true};
+};

@@ -1,0 +1,102 @@
+#include "codec.h"
+#include "document_io.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestCodec : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void everyByteSurvivesRoundTrip()
+    {
+        QByteArray all;
+        for (int b = 0; b < 256; ++b)
+            all.append(char(b));
+        const QByteArray utf8 = cp1251::toUtf8(all);
+        QByteArray back;
+        QVERIFY(!cp1251::fromUtf8(utf8, back).has_value());
+        QCOMPARE(back, all);
+        QCOMPARE(cp1251::toQString(all), QString::fromUtf8(utf8));
+    }
+
+    void knownCharacters_data()
+    {
+        QTest::addColumn<int>("byte");
+        QTest::addColumn<QString>("character");
+        QTest::newRow("А") << 0xC0 << QStringLiteral("А");
+        QTest::newRow("я") << 0xFF << QStringLiteral("я");
+        QTest::newRow("Ё") << 0xA8 << QStringLiteral("Ё");
+        QTest::newRow("ё") << 0xB8 << QStringLiteral("ё");
+        QTest::newRow("№") << 0xB9 << QStringLiteral("№");
+        QTest::newRow("euro") << 0x88 << QStringLiteral("€");
+        QTest::newRow("non-breaking space") << 0xA0 << QString(QChar(0xA0));
+        QTest::newRow("undefined 0x98 keeps its value") << 0x98 << QString(QChar(0x98));
+    }
+    void knownCharacters()
+    {
+        QFETCH(int, byte);
+        QFETCH(QString, character);
+        QCOMPARE(cp1251::toQString(QByteArray(1, char(byte))), character);
+        QByteArray encoded;
+        QVERIFY(!cp1251::fromQString(character, encoded).has_value());
+        QCOMPARE(encoded, QByteArray(1, char(byte)));
+    }
+
+    void unencodableIsReportedWithLineAndColumn_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("CJK on line 2") << QStringLiteral("abc\r\nдо中")
+                                      << QStringLiteral("символ «中» (U+4E2D) в строке 2, столбце 3");
+        QTest::newRow("emoji first") << QStringLiteral("😀x") << QStringLiteral("символ «😀» (U+1F600) в строке 1, столбце 1");
+        QTest::newRow("Greek after Cyrillic") << QStringLiteral("ЖЖЖα")
+                                             << QStringLiteral("символ «α» (U+03B1) в строке 1, столбце 4");
+    }
+    void unencodableIsReportedWithLineAndColumn()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, description);
+        const QByteArray utf8 = text.toUtf8();
+        QByteArray out;
+        const auto bad = cp1251::fromUtf8(utf8, out);
+        QVERIFY(bad.has_value());
+        QCOMPARE(cp1251::describeUnencodable(utf8, *bad), description);
+    }
+
+    void readDocumentText_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("empty file") << QByteArray() << QByteArray();
+        QTest::newRow("no final line end") << QByteArray("a\r\nb") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("final CR LF") << QByteArray("a\r\nb\r\n") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("lone LF") << QByteArray("a\nb\n") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("lone CR") << QByteArray("a\rb") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("CR then CR LF") << QByteArray("a\r\r\nb") << QByteArray("a\r\n\r\nb\r\n");
+        QTest::newRow("LF CR is two line ends") << QByteArray("a\n\rb") << QByteArray("a\r\n\r\nb\r\n");
+        QTest::newRow("only an empty line") << QByteArray("\r\n") << QByteArray("\r\n");
+        QTest::newRow("NUL bytes kept") << QByteArray("a\0b", 3) << QByteArray("a\0b\r\n", 5);
+        QTest::newRow("Cyrillic") << QByteArray("\xcf\xf0\xe8\xe2\xe5\xf2") << QStringLiteral("Привет\r\n").toUtf8();
+    }
+    void readDocumentText()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, text);
+        QCOMPARE(ReadDocumentText(file), text);
+    }
+
+    // A CR at the end of one piece and an LF at the start of the next are one line end.
+    void lineEndSplitAcrossPieces()
+    {
+        LineReader reader;
+        QByteArray out;
+        reader.feed("a\r", out);
+        reader.feed("\nb", out);
+        reader.finish(out);
+        QCOMPARE(out, QByteArray("a\r\nb\r\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCodec)
+#include "test_codec.moc"

@@ -1,0 +1,638 @@
+// The main window's logic against the scripted toolkit: start-up, the count
+// and activation rules, the close path, open, save, edit and tag commands.
+
+#include "fake_toolkit.h"
+
+#include "codec.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+using Vis = QList<bool>; // in MenuItem order
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return file.readAll();
+}
+
+QByteArray u8(const char *s)
+{
+    return QByteArray(s);
+}
+
+// One program run in a temporary program folder.
+struct Run {
+    QTemporaryDir dir;
+    FakeToolkit tk{dir.path()};
+    MainLogic logic{tk};
+
+    explicit Run(const QByteArray &preferences = "10")
+    {
+        tk.logic = &logic;
+        writeFile(SettingsFilePath(dir.path(), kPreferencesFile), preferences);
+    }
+    QString path(const QString &name) const { return dir.path() + QLatin1Char('/') + name; }
+    Vis menu() const
+    {
+        Vis v;
+        for (int i = 0; i < kMenuItemCount; ++i) {
+            // the logic's flags and what it told the toolkit agree
+            if (tk.menu[i] != logic.menuVisible(MenuItem(i)))
+                return {};
+            v << tk.menu[i];
+        }
+        return v;
+    }
+};
+
+const QString kRefusal = QStringLiteral("Не возможно сохранить текстовой документ в этот файл!\rЭтот файл используется этой программой!");
+
+} // namespace
+
+class TestMainLogic : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Visible items after start-up, in the order FileClose, FileLine2, FileSave,
+    // FileSaveAs, FileLine4, FileInfo, Edit, View, Insert, EditConvert.
+    void startUp_data()
+    {
+        QTest::addColumn<QByteArray>("preferences");
+        QTest::addColumn<QString>("openedFile"); // for "3": a file name chosen, with filter index
+        QTest::addColumn<int>("filterIndex");
+        QTest::addColumn<Vis>("visible");
+        QTest::addColumn<int>("windows");
+        QTest::addColumn<QStringList>("messages");
+        const Vis all(kMenuItemCount, true);
+        const QString bad = SettingsErrorText(1);
+        QTest::newRow("4 nothing") << QByteArray("40") << QString() << 1 << all << 0 << QStringList();
+        QTest::newRow("bad character 1") << QByteArray("90") << QString() << 1 << all << 0 << QStringList{bad};
+        QTest::newRow("empty file") << QByteArray("") << QString() << 1 << all << 0 << QStringList{bad};
+        QTest::newRow("3 cancelled") << QByteArray("30") << QString() << 1 << all << 0 << QStringList();
+        QTest::newRow("1 text") << QByteArray("10") << QString() << 1
+                                << Vis{true, true, true, true, false, false, true, true, true, true} << 1 << QStringList();
+        QTest::newRow("2 html") << QByteArray("20") << QString() << 1
+                                << Vis{true, true, true, true, false, false, true, true, true, false} << 1 << QStringList();
+        QTest::newRow("3 text file") << QByteArray("30") << QStringLiteral("a.txt") << 1
+                                     << Vis{true, true, true, true, false, false, true, true, true, true} << 1 << QStringList();
+        QTest::newRow("3 html file") << QByteArray("31") << QStringLiteral("a.txt") << 2
+                                     << Vis{true, true, true, true, false, false, true, true, true, false} << 1 << QStringList();
+        QTest::newRow("3 settings file") << QByteArray("30") << kFontFile << 1 << all << 0 << QStringList();
+    }
+    void startUp()
+    {
+        QFETCH(QByteArray, preferences);
+        QFETCH(QString, openedFile);
+        QFETCH(int, filterIndex);
+        QFETCH(Vis, visible);
+        QFETCH(int, windows);
+        QFETCH(QStringList, messages);
+        Run run(preferences);
+        if (!openedFile.isEmpty()) {
+            writeFile(run.path(QStringLiteral("a.txt")), "x");
+            run.tk.fileChoices << Toolkit::FileChoice{run.path(openedFile), filterIndex};
+        }
+        run.logic.startUp();
+        QCOMPARE(run.menu(), visible);
+        QCOMPARE(run.tk.openWindows(), windows);
+        QStringList shown;
+        for (const auto &m : run.tk.messages) {
+            shown << m.text;
+            QCOMPARE(m.title, QStringLiteral("Ошибка"));
+            QCOMPARE(m.icon, Toolkit::Icon::Error);
+        }
+        QCOMPARE(shown, messages);
+        if (preferences.startsWith('3')) {
+            QCOMPARE(run.tk.openDialogs.size(), 1);
+            QCOMPARE(run.tk.openDialogs[0].title, QStringLiteral("Открыть файл"));
+            QCOMPARE(run.tk.openDialogs[0].filterIndex, 1);
+        }
+        QCOMPARE(run.tk.optionsShown.size(), openedFile == kFontFile ? 1 : 0);
+    }
+
+    void countRule()
+    {
+        Run run("40");
+        run.logic.startUp();
+        run.logic.LoadTxt();
+        QCOMPARE(run.logic.openCount(), qint16(1));
+        QCOMPARE(run.menu(), (Vis{true, true, true, true, false, false, true, true, true, true}));
+        run.logic.closeActive();
+        QCOMPARE(run.logic.openCount(), qint16(0));
+        QCOMPARE(run.menu(), (Vis{false, false, false, false, false, false, false, false, false, true}));
+
+        // Two open, one closed: the count rule shows the nine items, then the
+        // remaining window's activation sets the other three.
+        run.logic.LoadHtm();
+        FakeWindow *html = run.tk.activeFake();
+        html->setCaption(QStringLiteral("/x/page.html"));
+        run.logic.LoadTxt();
+        run.logic.LoadTxt();
+        QCOMPARE(run.logic.openCount(), qint16(3));
+        run.logic.closeActive();
+        run.logic.closeActive();
+        QCOMPARE(run.logic.openCount(), qint16(1));
+        QCOMPARE(run.tk.active, static_cast<DocumentWindow *>(html));
+        QCOMPARE(run.menu(), (Vis{true, true, true, true, true, true, true, true, true, false}));
+    }
+
+    void captionsAndCounters()
+    {
+        Run run("40");
+        writeFile(run.path(QStringLiteral("f.txt")), "abc");
+        run.logic.LoadTxt();
+        run.tk.fileChoices << Toolkit::FileChoice{run.path(QStringLiteral("f.txt")), 3};
+        run.logic.openCommand();
+        run.logic.LoadTxt();
+        run.logic.LoadHtm();
+        run.logic.LoadHtm();
+        run.logic.LoadHtm();
+        QStringList captions;
+        for (const auto &w : run.tk.windows)
+            captions << w->caption();
+        QCOMPARE(captions, (QStringList{QStringLiteral("Текстовой документ 1"), run.path(QStringLiteral("f.txt")),
+                                        QStringLiteral("Текстовой документ 3"), QStringLiteral("HTML документ 1"),
+                                        QStringLiteral("HTML документ 2"), QStringLiteral("HTML документ 3")}));
+        QCOMPARE(run.tk.window(0)->box.text(), QByteArray());
+        QCOMPARE(QString::fromUtf8(run.tk.window(3)->box.text()).size(), 145);
+        QVERIFY(run.tk.window(3)->box.text().startsWith("<html>\r\n \r\n<head>\r\n<title>Заголовок документа</title>"));
+        QCOMPARE(run.tk.window(1)->box.text(), QByteArray("abc\r\n"));
+        QVERIFY(!run.tk.window(1)->modified());
+    }
+
+    void newWindowsTakeTheStoredFont()
+    {
+        Run run("40");
+        writeFile(SettingsFilePath(run.dir.path(), kFontFile), "\"Courier New CYR\",12,#TRUE#,#FALSE#,#TRUE#\r\n9,7\r\n");
+        run.logic.LoadTxt();
+        QCOMPARE(run.tk.window(0)->font, (EditorFont{QStringLiteral("Courier New CYR"), 12, true, false, true, 9, 7}));
+    }
+
+    // What closing a modified window does, by the autosave character.
+    void closePath_data()
+    {
+        QTest::addColumn<QByteArray>("preferences");
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<bool>("titled");
+        QTest::addColumn<QList<Toolkit::Answer>>("answers");
+        QTest::addColumn<bool>("chooseFile"); // in the save dialog
+        QTest::addColumn<int>("prompts");
+        QTest::addColumn<int>("saveDialogs");
+        QTest::addColumn<QByteArray>("written");
+        using A = Toolkit::Answer;
+        QTest::newRow("not modified: no prompt") << QByteArray("40") << false << true << QList<A>{} << false << 0 << 0 << QByteArray("old");
+        QTest::newRow("ask, No") << QByteArray("40") << true << true << QList<A>{A::No} << false << 1 << 0 << QByteArray("old");
+        QTest::newRow("ask, Yes, titled") << QByteArray("40") << true << true << QList<A>{A::Yes} << false << 1 << 0 << QByteArray("text\r\n");
+        QTest::newRow("ask, Yes, untitled, file chosen") << QByteArray("40") << true << false << QList<A>{A::Yes} << true << 1 << 1 << QByteArray("text\r\n");
+        QTest::newRow("autosave titled") << QByteArray("41") << true << true << QList<A>{} << false << 0 << 0 << QByteArray("text\r\n");
+        QTest::newRow("autosave untitled, dialog cancelled") << QByteArray("41") << true << false << QList<A>{} << false << 0 << 1 << QByteArray("old");
+        QTest::newRow("autosave character missing: neither") << QByteArray("4") << true << true << QList<A>{} << false << 0 << 0 << QByteArray("old");
+        QTest::newRow("autosave character bad: neither") << QByteArray("47") << true << true << QList<A>{} << false << 0 << 0 << QByteArray("old");
+    }
+    void closePath()
+    {
+        QFETCH(QByteArray, preferences);
+        QFETCH(bool, modified);
+        QFETCH(bool, titled);
+        QFETCH(QList<Toolkit::Answer>, answers);
+        QFETCH(bool, chooseFile);
+        QFETCH(int, prompts);
+        QFETCH(int, saveDialogs);
+        QFETCH(QByteArray, written);
+        Run run(preferences);
+        run.logic.startUp();
+        const QString file = run.path(QStringLiteral("doc.txt"));
+        writeFile(file, "old");
+        run.logic.LoadTxt();
+        FakeWindow *w = run.tk.activeFake();
+        w->box.setText("text");
+        w->isModified = modified;
+        if (titled)
+            w->setCaption(file);
+        if (chooseFile)
+            run.tk.fileChoices << Toolkit::FileChoice{file, 1};
+        run.tk.answers = answers;
+        const QString caption = w->caption();
+        run.logic.closeActive();
+        QVERIFY(!w->open);
+        QCOMPARE(run.logic.openCount(), qint16(0));
+        QCOMPARE(run.tk.messages.size(), prompts);
+        if (prompts) {
+            QCOMPARE(run.tk.messages[0].text, QStringLiteral("Сохранить изменения в ") + caption + QLatin1Char('?'));
+            QCOMPARE(run.tk.messages[0].title, QStringLiteral("Kestrova Quillora"));
+            QCOMPARE(run.tk.messages[0].icon, Toolkit::Icon::None);
+            QCOMPARE(run.tk.messages[0].buttons, Toolkit::Buttons::YesNo);
+        }
+        QCOMPARE(run.tk.saveDialogs.size(), saveDialogs);
+        QCOMPARE(readFile(file), written);
+    }
+
+    // The prompt names and saves the closing window even when another one was active.
+    void closingAnInactiveWindowSavesThatWindow()
+    {
+        Run run("41");
+        run.logic.startUp();
+        const QString a = run.path(QStringLiteral("a.txt")), b = run.path(QStringLiteral("b.txt"));
+        run.logic.LoadTxt();
+        FakeWindow *first = run.tk.activeFake();
+        first->setCaption(a);
+        first->box.setText("first");
+        first->isModified = true;
+        run.logic.LoadTxt();
+        FakeWindow *second = run.tk.activeFake();
+        second->setCaption(b);
+        second->box.setText("second");
+        second->isModified = true;
+        run.tk.closeDocumentWindow(first);
+        QCOMPARE(readFile(a), QByteArray("first\r\n"));
+        QCOMPARE(readFile(b), QByteArray("<missing>"));
+    }
+
+    void failedSaveKeepsClosingWindowOpen()
+    {
+        Run run("41");
+        run.logic.startUp();
+        run.logic.LoadTxt();
+        FakeWindow *w = run.tk.activeFake();
+        w->setCaption(run.path(QStringLiteral("no/such/folder/doc.txt")));
+        w->box.setText("precious");
+        w->isModified = true;
+        run.logic.closeActive();
+        QVERIFY(w->open);
+        QCOMPARE(run.logic.openCount(), qint16(1));
+        QCOMPARE(w->box.text(), QByteArray("precious"));
+        QCOMPARE(run.tk.messages.size(), 1);
+        QVERIFY(run.tk.messages[0].text.contains(w->caption()));
+    }
+
+    void saveUntitled()
+    {
+        Run run("40");
+        run.logic.startUp();
+        run.logic.LoadHtm();
+        FakeWindow *w = run.tk.activeFake();
+        const QString file = run.path(QStringLiteral("Мои документы/new file.txt"));
+        QVERIFY(QDir(run.dir.path()).mkdir(QStringLiteral("Мои документы")));
+        run.tk.fileChoices << Toolkit::FileChoice{file, 2};
+        QCOMPARE(run.logic.save(), MainLogic::SaveOutcome::Saved);
+        QCOMPARE(run.tk.saveDialogs.size(), 1);
+        QCOMPARE(run.tk.saveDialogs[0].title, QStringLiteral("Сохранить файл"));
+        QCOMPARE(run.tk.saveDialogs[0].filter, kDocumentFilter);
+        QCOMPARE(run.tk.saveDialogs[0].filterIndex, 1);
+        QByteArray expected;
+        cp1251::fromUtf8(HtmlTemplate() + "\r\n", expected);
+        QCOMPARE(readFile(file), expected);
+        QCOMPARE(w->caption(), file);
+        QCOMPARE(w->kind(), DocumentKind::Html);
+        QVERIFY(run.logic.menuVisible(MenuItem::FileInfo));
+        QVERIFY(run.logic.menuVisible(MenuItem::FileLine4));
+        QCOMPARE(w->box.text(), HtmlTemplate()); // Save keeps the window's text
+        QCOMPARE(run.logic.openCount(), qint16(1));
+
+        // titled now: no dialog, the file replaced
+        w->box.setText("changed");
+        QCOMPARE(run.logic.save(), MainLogic::SaveOutcome::Saved);
+        QCOMPARE(run.tk.saveDialogs.size(), 1);
+        QCOMPARE(readFile(file), QByteArray("changed\r\n"));
+    }
+
+    void saveAsTwiceAddsALineEndEachTime()
+    {
+        Run run("40");
+        run.logic.startUp();
+        run.logic.LoadTxt();
+        FakeWindow *w = run.tk.activeFake();
+        w->box.setText("abc");
+        const QString file = run.path(QStringLiteral("abc.txt"));
+        run.tk.fileChoices << Toolkit::FileChoice{file, 1} << Toolkit::FileChoice{file, 1};
+        run.logic.saveAs();
+        run.logic.saveAs();
+        QCOMPARE(readFile(file), QByteArray("abc\r\n\r\n"));
+        QCOMPARE(w->box.text(), QByteArray("abc\r\n\r\n"));
+        QCOMPARE(run.tk.saveDialogs[0].title, QStringLiteral("Сохранить файл как..."));
+        QCOMPARE(w->caption(), file);
+    }
+
+    void settingsFilesAreRefused_data()
+    {
+        QTest::addColumn<QStringList>("choices"); // relative to the program folder; "" = cancel
+        QTest::addColumn<int>("refusals");
+        QTest::addColumn<QString>("savedTo");
+        QTest::newRow("font.ini, then cancel") << QStringList{kFontFile, QString()} << 1 << QString();
+        QTest::newRow("prefences.ini, then a document") << QStringList{kPreferencesFile, QStringLiteral("doc.txt")} << 1 << QStringLiteral("doc.txt");
+        QTest::newRow("twice in a row") << QStringList{kFontFile, kFontFile, QStringLiteral("doc.txt")} << 2 << QStringLiteral("doc.txt");
+        QTest::newRow("other written form") << QStringList{QStringLiteral("sub/../font.ini"), QString()} << 1 << QString();
+        QTest::newRow("symbolic link") << QStringList{QStringLiteral("link.ini"), QString()} << 1 << QString();
+    }
+    void settingsFilesAreRefused()
+    {
+        QFETCH(QStringList, choices);
+        QFETCH(int, refusals);
+        QFETCH(QString, savedTo);
+        Run run("40");
+        writeFile(SettingsFilePath(run.dir.path(), kFontFile), "font");
+        QDir(run.dir.path()).mkdir(QStringLiteral("sub"));
+        QFile::link(SettingsFilePath(run.dir.path(), kFontFile), run.path(QStringLiteral("link.ini")));
+        run.logic.startUp();
+        run.logic.LoadTxt();
+        run.tk.activeFake()->box.setText("doc");
+        for (const QString &c : choices)
+            run.tk.fileChoices << Toolkit::FileChoice{c.isEmpty() ? QString() : run.path(c), 1};
+        run.logic.save();
+        QCOMPARE(run.tk.messages.size(), refusals);
+        for (const auto &m : run.tk.messages) {
+            QCOMPARE(m.text, kRefusal);
+            QCOMPARE(m.title, QStringLiteral("Ошибка!"));
+            QCOMPARE(m.icon, Toolkit::Icon::Error);
+        }
+        QCOMPARE(readFile(SettingsFilePath(run.dir.path(), kFontFile)), QByteArray("font"));
+        QCOMPARE(readFile(SettingsFilePath(run.dir.path(), kPreferencesFile)), QByteArray("40"));
+        if (savedTo.isEmpty())
+            QVERIFY(IsUntitledCaption(run.tk.activeFake()->caption()));
+        else
+            QCOMPARE(readFile(run.path(savedTo)), QByteArray("doc\r\n"));
+    }
+
+    void failedWritesChangeNothing_data()
+    {
+        QTest::addColumn<bool>("saveAs");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("messagePart");
+        QTest::newRow("save into a missing folder") << false << "missing/doc.txt" << u8("abc") << "missing/doc.txt";
+        QTest::newRow("save as onto a folder") << true << "folder" << u8("abc") << "это папка";
+        QTest::newRow("save a character outside the code page") << false << "doc.txt" << u8("ab\r\nc中") << "строке 2, столбце 2";
+        QTest::newRow("save as a character outside the code page") << true << "doc.txt" << u8("😀") << "U+1F600";
+    }
+    void failedWritesChangeNothing()
+    {
+        QFETCH(bool, saveAs);
+        QFETCH(QString, target);
+        QFETCH(QByteArray, text);
+        QFETCH(QString, messagePart);
+        Run run("40");
+        QDir(run.dir.path()).mkdir(QStringLiteral("folder"));
+        writeFile(run.path(QStringLiteral("doc.txt")), "old");
+        run.logic.startUp();
+        run.logic.LoadTxt();
+        FakeWindow *w = run.tk.activeFake();
+        w->box.setText(text);
+        run.tk.fileChoices << Toolkit::FileChoice{run.path(target), 1};
+        const auto outcome = saveAs ? run.logic.saveAs() : run.logic.save();
+        QCOMPARE(outcome, MainLogic::SaveOutcome::Failed);
+        QCOMPARE(w->caption(), QStringLiteral("Текстовой документ 1"));
+        QCOMPARE(w->box.text(), text);
+        QVERIFY(!run.logic.menuVisible(MenuItem::FileInfo));
+        QCOMPARE(readFile(run.path(QStringLiteral("doc.txt"))), QByteArray("old"));
+        QCOMPARE(run.tk.messages.size(), 1);
+        QVERIFY2(run.tk.messages[0].text.contains(messagePart), qPrintable(run.tk.messages[0].text));
+    }
+
+    void openKinds_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("filterIndex");
+        QTest::addColumn<DocumentKind>("kind");
+        QTest::newRow("html filter, txt file") << "a.txt" << 2 << DocumentKind::Html;
+        QTest::newRow("all files filter, html file") << "a.html" << 3 << DocumentKind::Text;
+        QTest::newRow("text filter") << "a.txt" << 1 << DocumentKind::Text;
+    }
+    void openKinds()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, filterIndex);
+        QFETCH(DocumentKind, kind);
+        Run run("40");
+        writeFile(run.path(file), "a\r\nb");
+        run.tk.fileChoices << Toolkit::FileChoice{run.path(file), filterIndex};
+        run.logic.openCommand();
+        FakeWindow *w = run.tk.activeFake();
+        QCOMPARE(w->kind(), kind);
+        QCOMPARE(w->box.text(), QByteArray("a\r\nb\r\n"));
+        QCOMPARE(w->caption(), run.path(file));
+        QVERIFY(!run.logic.menuVisible(MenuItem::FileInfo));
+        QCOMPARE(run.logic.menuVisible(MenuItem::EditConvert), kind == DocumentKind::Text);
+    }
+
+    void openOddFiles_data()
+    {
+        QTest::addColumn<QString>("file"); // "" = make nothing
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("messages");
+        QTest::newRow("empty file") << "e.txt" << QByteArray() << QByteArray() << 0;
+        QTest::newRow("only CR") << "cr.txt" << QByteArray("a\rb\r") << QByteArray("a\r\nb\r\n") << 0;
+        QTest::newRow("only LF") << "lf.txt" << QByteArray("a\nb\n") << QByteArray("a\r\nb\r\n") << 0;
+        QTest::newRow("NUL bytes") << "bin.dat" << QByteArray("\0\x01\0", 3) << QByteArray("\0\x01\0\r\n", 5) << 0;
+        QTest::newRow("Cyrillic name with spaces") << "Новый документ 1.txt" << QByteArray("\xdf") << QStringLiteral("Я\r\n").toUtf8() << 0;
+        QTest::newRow("missing file") << "" << QByteArray() << QByteArray() << 1;
+    }
+    void openOddFiles()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, text);
+        QFETCH(int, messages);
+        Run run("40");
+        const QString path = run.path(file.isEmpty() ? QStringLiteral("missing.txt") : file);
+        if (!file.isEmpty())
+            writeFile(path, bytes);
+        run.tk.fileChoices << Toolkit::FileChoice{path, 2};
+        run.logic.openCommand();
+        FakeWindow *w = run.tk.activeFake();
+        QCOMPARE(w->box.text(), text);
+        QCOMPARE(w->caption(), path);
+        QCOMPARE(run.tk.messages.size(), messages);
+        if (messages)
+            QVERIFY(run.tk.messages[0].text.contains(path));
+    }
+
+    void openFolderGivesMessage()
+    {
+        Run run("40");
+        run.tk.fileChoices << Toolkit::FileChoice{run.dir.path(), 1};
+        run.logic.openCommand();
+        QCOMPARE(run.tk.activeFake()->box.text(), QByteArray());
+        QCOMPARE(run.tk.messages.size(), 1);
+    }
+
+    void openSettingsFiles()
+    {
+        Run run("40");
+        run.tk.fileChoices << Toolkit::FileChoice{SettingsFilePath(run.dir.path(), kPreferencesFile), 1};
+        run.logic.openCommand();
+        QCOMPARE(run.tk.optionsShown.size(), 1);
+        QCOMPARE(run.tk.openWindows(), 0);
+        QCOMPARE(run.logic.textDocCounter(), 0);
+        // cancel changes nothing either
+        run.logic.openCommand();
+        QCOMPARE(run.tk.openWindows(), 0);
+        QCOMPARE(run.logic.textDocCounter(), 0);
+        QCOMPARE(run.logic.openCount(), qint16(0));
+        // another letter case is another file
+        writeFile(run.path(QStringLiteral("FONT.INI")), "x");
+        run.tk.fileChoices << Toolkit::FileChoice{run.path(QStringLiteral("FONT.INI")), 1};
+        run.logic.openCommand();
+        QCOMPARE(run.tk.openWindows(), 1);
+    }
+
+    // Every byte value but the line ends opens and saves back unchanged, plus
+    // the CR LF that every save adds.
+    void everyByteSurvivesOpenAndSave()
+    {
+        Run run("40");
+        QByteArray bytes;
+        for (int b = 1; b < 256; ++b)
+            if (b != '\r' && b != '\n')
+                bytes.append(char(b));
+        bytes += "\r\n";
+        const QString file = run.path(QStringLiteral("bytes.txt"));
+        writeFile(file, bytes);
+        run.tk.fileChoices << Toolkit::FileChoice{file, 1};
+        run.logic.openCommand();
+        QCOMPARE(run.logic.save(), MainLogic::SaveOutcome::Saved);
+        QCOMPARE(readFile(file), bytes + "\r\n");
+    }
+
+    void editCommands()
+    {
+        Run run("40");
+        run.logic.startUp();
+        run.tk.clipboard = QStringLiteral("before");
+        // no window: nothing happens, the clipboard included
+        run.logic.cut();
+        run.logic.copy();
+        run.logic.paste();
+        run.logic.clearDocument();
+        QCOMPARE(run.tk.clipboard, QStringLiteral("before"));
+
+        run.logic.LoadTxt();
+        FakeWindow *w = run.tk.activeFake();
+        w->box.setText("xx abc yy");
+        w->box.selectText("abc");
+        run.logic.cut();
+        QCOMPARE(run.tk.clipboard, QStringLiteral("abc"));
+        QCOMPARE(w->box.text(), QByteArray("xx  yy"));
+        run.logic.copy(); // nothing selected: the clipboard is emptied
+        QCOMPARE(run.tk.clipboard, QString());
+        w->box.setText("one abc two");
+        w->box.selectText("abc");
+        run.tk.clipboard = QStringLiteral("xyz\nЖ");
+        run.logic.paste();
+        QCOMPARE(w->box.qtext(), QStringLiteral("one xyz\r\nЖ two"));
+        w->box.selectText("xyz");
+        run.tk.clipboard.clear(); // a picture: no text
+        run.logic.paste();
+        QCOMPARE(w->box.qtext(), QStringLiteral("one \r\nЖ two"));
+        w->box.selectText("two");
+        run.logic.copy();
+        QCOMPARE(run.tk.clipboard, QStringLiteral("two"));
+        run.logic.clearDocument();
+        QCOMPARE(w->box.text(), QByteArray());
+        QVERIFY(!w->modified());
+        run.logic.closeActive();
+        QCOMPARE(run.tk.messages.size(), 0); // never typed in: no prompt
+    }
+
+    void tagCommands_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("selected"); // "" = caret after "caretAfter"
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QByteArray>("result");
+        QTest::newRow("bold on a word") << u8("a word here") << u8("word") << 0 << "b" << "" << u8("a <b>word</b> here");
+        QTest::newRow("bold at the caret") << u8("abc") << u8("") << 2 << "b" << "" << u8("ab<b></b>c");
+        QTest::newRow("centre") << u8("Title") << u8("Title") << 0 << "center" << "" << u8("<center>Title</center>");
+        QTest::newRow("indent over two lines") << u8("one\r\ntwo") << u8("one\r\ntwo") << 0 << "blockquote" << ""
+                                               << u8("<blockquote>one\r\ntwo</blockquote>");
+        QTest::newRow("line break replaces") << u8("a word") << u8("word") << 0 << "<br>" << "" << u8("a <br>");
+        QTest::newRow("rule replaces") << u8("a word") << u8("word") << 0 << "<hr>" << "" << u8("a <hr>");
+        QTest::newRow("bookmark on a selection") << u8("Chapter 1") << u8("Chapter 1") << 0 << "bookmark" << "top"
+                                                 << u8("<a name=\"#top\">Chapter 1</a>");
+        QTest::newRow("bookmark at the caret") << u8("") << u8("") << 0 << "bookmark" << "top" << u8("<a name=\"#top\"></a>");
+        QTest::newRow("bookmark name verbatim") << u8("x") << u8("") << 1 << "bookmark" << "my mark" << u8("x<a name=\"#my mark\"></a>");
+        QTest::newRow("bookmark cancelled") << u8("x") << u8("x") << 0 << "bookmark" << "" << u8("x");
+    }
+    void tagCommands()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, selected);
+        QFETCH(int, caret);
+        QFETCH(QString, command);
+        QFETCH(QString, answer);
+        QFETCH(QByteArray, result);
+        for (const bool html : {false, true}) {
+            Run run("40");
+            html ? run.logic.LoadHtm() : run.logic.LoadTxt();
+            FakeWindow *w = run.tk.activeFake();
+            w->box.setText(text);
+            if (selected.isEmpty())
+                w->box.setCaret(caret);
+            else
+                w->box.selectText(selected);
+            if (command == QLatin1String("bookmark")) {
+                run.tk.inputAnswers << answer;
+                run.logic.insertBookmark();
+                QCOMPARE(run.tk.inputPrompts, QStringList{QStringLiteral("Введите имя закладки|Вставка закладки")});
+            } else if (command.startsWith(QLatin1Char('<'))) {
+                run.logic.insertTag(command);
+            } else {
+                run.logic.wrap(QLatin1Char('<') + command + QLatin1Char('>'), QStringLiteral("</") + command + QLatin1Char('>'));
+            }
+            QCOMPARE(w->box.text(), result);
+            QVERIFY(!w->modified());
+        }
+    }
+
+    void commandsWithoutADocumentDoNothing()
+    {
+        Run run("40");
+        run.logic.startUp();
+        run.logic.wrap(QStringLiteral("<b>"), QStringLiteral("</b>"));
+        run.logic.insertTag(QStringLiteral("<br>"));
+        run.logic.insertBookmark();
+        run.logic.openInsertDialog(DialogId::Paragraph);
+        run.logic.convert();
+        run.logic.save();
+        run.logic.saveAs();
+        run.logic.closeActive();
+        QVERIFY(run.tk.inputPrompts.isEmpty());
+        QVERIFY(run.tk.dialogs.isEmpty());
+        QVERIFY(run.tk.saveDialogs.isEmpty());
+        QVERIFY(run.tk.messages.isEmpty());
+        QCOMPARE(run.logic.openCount(), qint16(0));
+
+        run.logic.showInfo();
+        QCOMPARE(run.tk.messages.size(), 1);
+        QCOMPARE(run.tk.messages[0].text, QStringLiteral("Нет файла! Ошибка в программе! Таково не должно быть!"));
+        QCOMPARE(run.tk.messages[0].title, QStringLiteral("Критическая ошибка!"));
+        QCOMPARE(run.tk.messages[0].icon, Toolkit::Icon::Error);
+        QVERIFY(run.tk.dialogs.isEmpty());
+    }
+
+    void kindForFilter()
+    {
+        QCOMPARE(KindForFilter(1), DocumentKind::Text);
+        QCOMPARE(KindForFilter(2), DocumentKind::Html);
+        QCOMPARE(KindForFilter(3), DocumentKind::Text);
+        QCOMPARE(KindForFilter(0), DocumentKind::Text);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMainLogic)
+#include "test_main_logic.moc"

@@ -1,0 +1,58 @@
+#include "dialog_frame.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QScreen>
+
+namespace {
+
+// Centres its dialog on the screen the first time it is shown.
+class CentreOnShow : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto *dialog = static_cast<QWidget *>(watched);
+            QScreen *screen = dialog->screen() ? dialog->screen() : QGuiApplication::primaryScreen();
+            if (screen) {
+                QRect frame = dialog->frameGeometry();
+                frame.moveCenter(screen->availableGeometry().center());
+                dialog->move(frame.topLeft());
+            }
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void SetUpDialogFrame(QDialog *dialog, const QString &objectName, const QString &title, bool closeBox)
+{
+    dialog->setObjectName(objectName);
+    dialog->setWindowTitle(title);
+    dialog->setModal(true);
+    Qt::WindowFlags flags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (closeBox)
+        flags |= Qt::WindowCloseButtonHint;
+    dialog->setWindowFlags(flags);
+    if (dialog->layout())
+        dialog->layout()->setSizeConstraint(QLayout::SetFixedSize);
+    dialog->installEventFilter(new CentreOnShow(dialog));
+}
+
+QComboBox *MakePickList(QWidget *parent, const QString &objectName, const QStringList &rows)
+{
+    auto *list = new QComboBox(parent);
+    list->setObjectName(objectName);
+    list->setEditable(false);
+    list->addItems(rows);
+    return list;
+}

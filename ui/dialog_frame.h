@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+class QDialog;
+class QWidget;
+
+// Every dialog of the program: modal, a fixed border sized to its layout, no
+// minimise or maximise box, a close box only where asked for, centred on the
+// screen when shown, and discarded when closed (each opening starts afresh).
+void SetUpDialogFrame(QDialog *dialog, const QString &objectName, const QString &title, bool closeBox);
+
+// A drop-down list the user can only pick from.
+QComboBox *MakePickList(QWidget *parent, const QString &objectName, const QStringList &rows);

@@ -1,0 +1,98 @@
+#include "file_dialog.h"
+
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QRegularExpression>
+#include <QSortFilterProxyModel>
+
+QList<NameFilter> ParseFilterString(const QString &filter)
+{
+    QStringList parts = filter.split(QLatin1Char('|'));
+    if (!parts.isEmpty() && parts.last().isEmpty())
+        parts.removeLast();
+    QList<NameFilter> filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        for (const QString &p : parts[i + 1].split(QLatin1Char(';')))
+            if (!p.trimmed().isEmpty())
+                patterns << p.trimmed();
+        filters.append({parts[i], patterns});
+    }
+    return filters;
+}
+
+bool MatchesPatterns(const QString &fileName, const QStringList &patterns)
+{
+    for (const QString &pattern : patterns) {
+        if (pattern == QLatin1String("*.*") || pattern == QLatin1String("*"))
+            return true;
+        const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(pattern),
+                                    QRegularExpression::CaseInsensitiveOption);
+        if (re.match(fileName).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+// Shows the files that the selected filter's own patterns match; Qt's
+// parsing of the descriptions would take "(*.txt, *.ini)" for patterns.
+class PatternProxy : public QSortFilterProxyModel {
+public:
+    QStringList patterns;
+
+    void refresh() { invalidateFilter(); }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex &parent) const override
+    {
+        auto *model = qobject_cast<QFileSystemModel *>(sourceModel());
+        if (!model)
+            return true;
+        const QModelIndex index = model->index(row, 0, parent);
+        if (model->isDir(index))
+            return true;
+        return MatchesPatterns(model->fileName(index), patterns);
+    }
+};
+
+} // namespace
+
+Toolkit::FileChoice RunFileDialog(QWidget *parent, const QString &title, const QString &filter, int filterIndex,
+                                  bool forSaving)
+{
+    const QList<NameFilter> filters = ParseFilterString(filter);
+    QStringList descriptions;
+    for (const NameFilter &f : filters)
+        descriptions << f.description;
+
+    QFileDialog dialog(parent, title);
+    dialog.setObjectName(QStringLiteral("dialog"));
+    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(forSaving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    auto *proxy = new PatternProxy;
+    dialog.setProxyModel(proxy);
+    dialog.setNameFilters(descriptions);
+
+    const auto useFilter = [&](const QString &description) {
+        const qsizetype i = descriptions.indexOf(description);
+        proxy->patterns = i >= 0 ? filters[i].patterns : QStringList{QStringLiteral("*")};
+        if (auto *model = qobject_cast<QFileSystemModel *>(proxy->sourceModel()))
+            model->setNameFilters({});
+        proxy->refresh();
+    };
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, useFilter);
+    if (filterIndex >= 1 && filterIndex <= descriptions.size()) {
+        dialog.selectNameFilter(descriptions[filterIndex - 1]);
+        useFilter(descriptions[filterIndex - 1]);
+    }
+
+    Toolkit::FileChoice choice{QString(), filterIndex};
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return choice;
+    choice.path = dialog.selectedFiles().constFirst();
+    choice.filterIndex = int(descriptions.indexOf(dialog.selectedNameFilter())) + 1;
+    return choice;
+}

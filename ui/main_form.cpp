@@ -1,0 +1,386 @@
+#include "main_form.h"
+
+#include "about_form.h"
+#include "convert_form.h"
+#include "div_form.h"
+#include "document_form.h"
+#include "file_dialog.h"
+#include "font_form.h"
+#include "img_form.h"
+#include "info_form.h"
+#include "link_form.h"
+#include "p_form.h"
+#include "tool_form.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QStatusBar>
+
+#include <functional>
+
+namespace {
+
+struct MenuRow {
+    const char *name;
+    QString caption; // "-" is a separator, an empty parent a top-level menu
+    QKeySequence shortcut;
+    const char *parent;
+    std::function<void(MainForm &)> handler;
+};
+
+} // namespace
+
+MainForm::MainForm(const QString &programDirectory, QWidget *parent)
+    : QMainWindow(parent), m_programDirectory(programDirectory), m_logic(*this), m_mdi(new QMdiArea(this)),
+      m_ready(new QLabel(QStringLiteral("Готово"), this))
+{
+    setObjectName(QStringLiteral("main_form"));
+    setWindowTitle(kProductName);
+    m_mdi->setObjectName(QStringLiteral("mdi"));
+    m_mdi->setBackground(palette().brush(QPalette::Dark));
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(m_mdi);
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, &MainForm::subWindowActivated);
+
+    // A permanent label: a temporary message would vanish under menu hints.
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar()->addWidget(m_ready, 1);
+    createMenus();
+    resize(900, 650);
+}
+
+MainForm::~MainForm() = default;
+
+void MainForm::createMenus()
+{
+    using L = MainLogic;
+    const auto logic = [](void (L::*f)()) { return [f](MainForm &m) { (m.m_logic.*f)(); }; };
+    const auto wrap = [](const char *open, const char *close) {
+        return [open, close](MainForm &m) { m.m_logic.wrap(QString::fromLatin1(open), QString::fromLatin1(close)); };
+    };
+    const auto tag = [](const char *t) { return [t](MainForm &m) { m.m_logic.insertTag(QString::fromLatin1(t)); }; };
+    const auto dialog = [](DialogId id) { return [id](MainForm &m) { m.m_logic.openInsertDialog(id); }; };
+    const auto arrange = [](int code) { return [code](MainForm &m) { m.arrange(code); }; };
+    const QString sep = QStringLiteral("-");
+
+    const QList<MenuRow> rows = {
+        {"mnuFile", QStringLiteral("&Файл"), {}, "", {}},
+        {"mnuFileCreateText", QStringLiteral("Создать &текстовой документ"), Qt::CTRL | Qt::Key_N, "mnuFile", [](MainForm &m) { m.m_logic.LoadTxt(); }},
+        {"mnuFileCreateHTML", QStringLiteral("Создать HTML &документ"), {}, "mnuFile", [](MainForm &m) { m.m_logic.LoadHtm(); }},
+        {"mnuFileLine1", sep, {}, "mnuFile", {}},
+        {"mnuFileOpen", QStringLiteral("&Открыть..."), Qt::CTRL | Qt::Key_O, "mnuFile", logic(&L::openCommand)},
+        {"mnuFileClose", QStringLiteral("&Закрыть"), Qt::CTRL | Qt::Key_W, "mnuFile", logic(&L::closeActive)},
+        {"mnuFileLine2", sep, {}, "mnuFile", {}},
+        {"mnuFileSave", QStringLiteral("&Сохранить"), Qt::CTRL | Qt::Key_S, "mnuFile", [](MainForm &m) { m.m_logic.save(); }},
+        {"mnuFileSaveAs", QStringLiteral("Сохранить &как..."), {}, "mnuFile", [](MainForm &m) { m.m_logic.saveAs(); }},
+        {"mnuFileLine4", sep, {}, "mnuFile", {}},
+        {"mnuFileInfo", QStringLiteral("&Информация о документе"), Qt::Key_F2, "mnuFile", logic(&L::showInfo)},
+        {"mnuFileLine5", sep, {}, "mnuFile", {}},
+        {"mnuFileExit", QStringLiteral("&Выход"), Qt::CTRL | Qt::Key_Q, "mnuFile", [](MainForm &m) { m.exitNow(); }},
+        {"mnuEdit", QStringLiteral("&Правка"), {}, "", {}},
+        {"mnuEditCut", QStringLiteral("&Вырезать"), Qt::CTRL | Qt::Key_X, "mnuEdit", logic(&L::cut)},
+        {"mnuFileCopy", QStringLiteral("&Копировать"), Qt::CTRL | Qt::Key_C, "mnuEdit", logic(&L::copy)},
+        {"mnuEditInsert", QStringLiteral("В&ставить"), Qt::CTRL | Qt::Key_V, "mnuEdit", logic(&L::paste)},
+        {"mnuEditLine1", sep, {}, "mnuEdit", {}},
+        {"mnuEditClear", QStringLiteral("О&чистить документ"), Qt::Key_F5, "mnuEdit", logic(&L::clearDocument)},
+        {"mnuEditConvert", QStringLiteral("К&онвертировать в HTML"), Qt::Key_F7, "mnuEdit", logic(&L::convert)},
+        {"mnuView", QStringLiteral("&Вид"), {}, "", {}},
+        {"mnuViewStatus", QStringLiteral("&Статусная строка"), {}, "mnuView", {}},
+        {"mnuInsert", QStringLiteral("В&ставка"), {}, "", {}},
+        {"mnuInsertPhraph", QStringLiteral("&Абзац"), {}, "mnuInsert", dialog(DialogId::Paragraph)},
+        {"mnuInsertImage", QStringLiteral("&Рисунок"), {}, "mnuInsert", dialog(DialogId::Image)},
+        {"mnuInsertLink", QStringLiteral("&Ссылка"), {}, "mnuInsert", dialog(DialogId::Link)},
+        {"mnuInsertDIV", QStringLiteral("DIV &поле"), {}, "mnuInsert", dialog(DialogId::Div)},
+        {"mnuInsertLine3", sep, {}, "mnuInsert", {}},
+        {"mnuInsertStrong", QStringLiteral("&Выделение текста"), {}, "mnuInsert", wrap("<strong>", "</strong>")},
+        {"mnuInsertBold", QStringLiteral("&Жирное выделение"), Qt::CTRL | Qt::Key_B, "mnuInsert", wrap("<b>", "</b>")},
+        {"mnuInserItalic", QStringLiteral("К&урсивное выделение"), Qt::CTRL | Qt::Key_I, "mnuInsert", wrap("<i>", "</i>")},
+        {"mnuInsertUnerline", QStringLiteral("&Подчеркивание"), Qt::CTRL | Qt::Key_U, "mnuInsert", wrap("<u>", "</u>")},
+        {"mnuInertFont", QStringLiteral("&Шрифт для тега"), {}, "mnuInsert", dialog(DialogId::FontTag)},
+        {"mnuInsertLine4", sep, {}, "mnuInsert", {}},
+        {"mnuInsertBlock", QStringLiteral("От&ступ"), {}, "mnuInsert", wrap("<blockquote>", "</blockquote>")},
+        {"mnuInsertCentre", QStringLiteral("&Центровка"), {}, "mnuInsert", wrap("<center>", "</center>")},
+        {"mnuInsertWatermark", QStringLiteral("&Закладка"), Qt::CTRL | Qt::Key_G, "mnuInsert", logic(&L::insertBookmark)},
+        {"mnuInsertBreak", QStringLiteral("Р&азрыв строки"), Qt::CTRL | Qt::Key_R, "mnuInsert", tag("<br>")},
+        {"mnuInsertHor", QStringLiteral("&Горизонтальная линия"), Qt::CTRL | Qt::Key_L, "mnuInsert", tag("<hr>")},
+        {"mnuTool", QStringLiteral("&Сервис"), {}, "", {}},
+        {"mnuToolOptions", QStringLiteral("&Параметры..."), Qt::Key_F8, "mnuTool", logic(&L::OptRead)},
+        {"mnuWindow", QStringLiteral("&Окно"), {}, "", {}},
+        {"mnuWindowNew", QStringLiteral("&Новое"), {}, "mnuWindow", [](MainForm &m) { m.m_logic.LoadTxt(); }},
+        {"mnuWindowLine1", sep, {}, "mnuWindow", {}},
+        {"mnuWinCascade", QStringLiteral("&Каскадом"), {}, "mnuWindow", arrange(0)},
+        {"mnuWindowTileVer", QStringLiteral("Упорядочить &вертикально"), {}, "mnuWindow", arrange(2)},
+        {"mnuWindowTitleHor", QStringLiteral("Упорядочить &горизонтально"), {}, "mnuWindow", arrange(1)},
+        {"mnuWindowArrange", QStringLiteral("Упорядочить &значки"), {}, "mnuWindow", arrange(3)},
+        {"mnuHelp", QStringLiteral("&Справка"), {}, "", {}},
+        {"mnuHelpAbout", QStringLiteral("&О программе"), Qt::Key_F1, "mnuHelp", [](MainForm &m) { m.showDialog(DialogId::About); }},
+    };
+
+    QHash<QString, QMenu *> menus;
+    for (const MenuRow &row : rows) {
+        const QString name = QString::fromLatin1(row.name);
+        if (!*row.parent) {
+            QMenu *menu = menuBar()->addMenu(row.caption);
+            menu->setObjectName(name);
+            menu->menuAction()->setObjectName(name);
+            menus.insert(name, menu);
+            continue;
+        }
+        QMenu *menu = menus.value(QString::fromLatin1(row.parent));
+        QAction *action = row.caption == sep ? menu->addSeparator() : menu->addAction(row.caption);
+        action->setObjectName(name);
+        if (!row.shortcut.isEmpty())
+            action->setShortcut(row.shortcut);
+        if (row.handler) {
+            const auto handler = row.handler;
+            connect(action, &QAction::triggered, this, [this, handler] { handler(*this); });
+        }
+    }
+
+    QAction *status = findChild<QAction *>(QStringLiteral("mnuViewStatus"));
+    status->setCheckable(true);
+    status->setChecked(true);
+    connect(status, &QAction::toggled, statusBar(), &QStatusBar::setVisible);
+
+    m_windowMenu = menus.value(QStringLiteral("mnuWindow"));
+    connect(m_windowMenu, &QMenu::aboutToShow, this, &MainForm::fillWindowList);
+}
+
+void MainForm::fillWindowList()
+{
+    for (QAction *action : std::as_const(m_windowList))
+        m_windowMenu->removeAction(action), action->deleteLater();
+    m_windowList.clear();
+    const QList<QMdiSubWindow *> subs = m_mdi->subWindowList();
+    if (subs.isEmpty())
+        return;
+    m_windowList << m_windowMenu->addSeparator();
+    QMdiSubWindow *current = m_mdi->currentSubWindow();
+    for (QMdiSubWindow *sub : subs) {
+        QString caption = sub->widget()->windowTitle();
+        QAction *action = m_windowMenu->addAction(caption.replace(QLatin1Char('&'), QStringLiteral("&&")));
+        action->setCheckable(true);
+        action->setChecked(sub == current);
+        connect(action, &QAction::triggered, this, [this, sub] {
+            if (m_mdi->subWindowList().contains(sub))
+                m_mdi->setActiveSubWindow(sub);
+        });
+        m_windowList << action;
+    }
+}
+
+void MainForm::arrange(int code)
+{
+    const QList<QMdiSubWindow *> all = m_mdi->subWindowList();
+    QList<QMdiSubWindow *> normal;
+    for (QMdiSubWindow *sub : all)
+        if (!sub->isMinimized())
+            normal << sub;
+    const QRect area = m_mdi->viewport()->rect();
+    switch (code) {
+    case 0:
+        m_mdi->cascadeSubWindows();
+        return;
+    case 1:
+    case 2: {
+        if (normal.isEmpty())
+            return;
+        const int n = int(normal.size());
+        for (int i = 0; i < n; ++i) {
+            QMdiSubWindow *sub = normal[i];
+            sub->showNormal();
+            if (code == 1) {
+                const int top = area.height() * i / n, bottom = area.height() * (i + 1) / n;
+                sub->setGeometry(0, top, area.width(), bottom - top);
+            } else {
+                const int left = area.width() * i / n, right = area.width() * (i + 1) / n;
+                sub->setGeometry(left, 0, right - left, area.height());
+            }
+        }
+        return;
+    }
+    case 3: {
+        int x = 0;
+        int y = area.bottom() + 1;
+        for (QMdiSubWindow *sub : all) {
+            if (!sub->isMinimized())
+                continue;
+            const QSize size = sub->size();
+            if (x > 0 && x + size.width() > area.width()) {
+                x = 0;
+                y -= size.height();
+            }
+            if (x == 0 && y == area.bottom() + 1)
+                y -= size.height();
+            sub->move(x, y);
+            x += size.width();
+        }
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void MainForm::exitNow()
+{
+    // Ends the event loop without closing any window: no close path, no prompt.
+    QCoreApplication::exit(0);
+}
+
+void MainForm::closeEvent(QCloseEvent *event)
+{
+    for (QMdiSubWindow *sub : m_mdi->subWindowList()) {
+        m_mdi->setActiveSubWindow(sub);
+        if (!sub->close()) {
+            // Saving that window's text failed: keep the program open rather than lose it.
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+}
+
+Toolkit::Answer MainForm::messageBox(const QString &text, const QString &title, Icon icon, Buttons buttons)
+{
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QMessageBox box(icon == Icon::Error ? QMessageBox::Critical : QMessageBox::NoIcon, title, shown,
+                    buttons == Buttons::Ok ? QMessageBox::Ok : QMessageBox::Yes | QMessageBox::No, this);
+    box.setTextFormat(Qt::PlainText);
+    const int result = box.exec();
+    if (buttons == Buttons::Ok)
+        return Answer::Ok;
+    return result == QMessageBox::Yes ? Answer::Yes : Answer::No;
+}
+
+QString MainForm::inputBox(const QString &prompt, const QString &title)
+{
+    QInputDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("input_box"));
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(QString());
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.textValue();
+}
+
+Toolkit::FileChoice MainForm::openFileDialog(const QString &title, const QString &filter, int filterIndex)
+{
+    return RunFileDialog(this, title, filter, filterIndex, false);
+}
+
+Toolkit::FileChoice MainForm::saveFileDialog(const QString &title, const QString &filter, int filterIndex)
+{
+    return RunFileDialog(this, title, filter, filterIndex, true);
+}
+
+QString MainForm::clipboardText()
+{
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasText() ? data->text() : QString();
+}
+
+void MainForm::setClipboardText(const QString &text)
+{
+    QGuiApplication::clipboard()->clear();
+    QGuiApplication::clipboard()->setText(text);
+}
+
+DocumentWindow *MainForm::createDocumentWindow(DocumentKind kind)
+{
+    auto *form = new DocumentForm(kind, m_logic);
+    QMdiSubWindow *sub = m_mdi->addSubWindow(form);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowIcon(style()->standardIcon(kind == DocumentKind::Text ? QStyle::SP_FileIcon : QStyle::SP_FileLinkIcon));
+    sub->resize(560, 380);
+    return form;
+}
+
+QMdiSubWindow *MainForm::subWindowOf(DocumentWindow *window) const
+{
+    for (QMdiSubWindow *sub : m_mdi->subWindowList())
+        if (static_cast<DocumentForm *>(sub->widget()) == window)
+            return sub;
+    return nullptr;
+}
+
+void MainForm::subWindowActivated(QMdiSubWindow *sub)
+{
+    // Also emitted with none when the main window loses activation.
+    if (sub)
+        m_logic.windowActivated(static_cast<DocumentForm *>(sub->widget()));
+}
+
+void MainForm::showDocumentWindow(DocumentWindow *window)
+{
+    QMdiSubWindow *sub = subWindowOf(window);
+    if (!sub)
+        return;
+    sub->show();
+    sub->widget()->setFocus();
+    if (m_mdi->activeSubWindow() != sub)
+        m_mdi->setActiveSubWindow(sub);
+    // Before the main window is shown the area activates nothing; the rule
+    // must still run for the new window.
+    if (m_mdi->activeSubWindow() != sub)
+        m_logic.windowActivated(window);
+}
+
+DocumentWindow *MainForm::activeDocumentWindow()
+{
+    // currentSubWindow, not activeSubWindow: the latter is none while a
+    // dialog has the focus.
+    QMdiSubWindow *sub = m_mdi->currentSubWindow();
+    return sub ? static_cast<DocumentForm *>(sub->widget()) : nullptr;
+}
+
+void MainForm::activateDocumentWindow(DocumentWindow *window)
+{
+    if (QMdiSubWindow *sub = subWindowOf(window)) {
+        m_mdi->setActiveSubWindow(sub);
+        if (m_mdi->activeSubWindow() != sub)
+            m_logic.windowActivated(window);
+    }
+}
+
+void MainForm::closeDocumentWindow(DocumentWindow *window)
+{
+    if (QMdiSubWindow *sub = subWindowOf(window))
+        sub->close();
+}
+
+void MainForm::setMenuItemVisible(MenuItem item, bool visible)
+{
+    if (QAction *action = findChild<QAction *>(MenuItemName(item)))
+        action->setVisible(visible);
+}
+
+void MainForm::showDialog(DialogId dialog)
+{
+    switch (dialog) {
+    case DialogId::Paragraph: PForm(*this, this).exec(); break;
+    case DialogId::Image: ImgForm(*this, this).exec(); break;
+    case DialogId::Link: LinkForm(*this, this).exec(); break;
+    case DialogId::Div: DivForm(*this, this).exec(); break;
+    case DialogId::FontTag: FontForm(*this, this).exec(); break;
+    case DialogId::Convert: ConvertForm(*this, this).exec(); break;
+    case DialogId::Info: InfoForm(*this, this).exec(); break;
+    case DialogId::About: AboutForm(this).exec(); break;
+    }
+}
+
+void MainForm::showOptionsDialog(const OptionsState &state)
+{
+    ToolForm(*this, state, this).exec();
+}
