@@ -1,13 +1,10 @@
 #include "main_form.h"
+#include "russian.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QLibraryInfo>
 #include <QStandardPaths>
 #include <QTemporaryFile>
-#include <QTranslator>
 
 namespace {
 
@@ -33,9 +30,7 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Kestrova Quillora"));
 
     // Russian standard buttons ("Да", "Нет", "Отмена") whatever the locale.
-    QTranslator qtTranslator;
-    if (qtTranslator.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTranslator);
+    InstallRussianTranslation();
 
     MainForm window(settingsDirectory());
     window.logic().startUp();

@@ -2,6 +2,8 @@
 
 #include "toolkit.h"
 
+#include <QStringList>
+
 class QWidget;
 
 // The program's file dialog. filter is the "description|patterns|..." string;

@@ -23,6 +23,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QStatusBar>
+#include <QStyle>
 
 #include <functional>
 
@@ -58,7 +59,13 @@ MainForm::MainForm(const QString &programDirectory, QWidget *parent)
     resize(900, 650);
 }
 
-MainForm::~MainForm() = default;
+MainForm::~MainForm()
+{
+    // The document windows go before the logic they report to; no close path
+    // runs for them now.
+    disconnect(m_mdi, nullptr, this, nullptr);
+    qDeleteAll(m_mdi->subWindowList());
+}
 
 void MainForm::createMenus()
 {

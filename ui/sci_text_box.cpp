@@ -27,13 +27,15 @@ QAccessibleInterface *plainAccessible(const QString &className, QObject *object)
 // Keys of the menus that the editor's own key map would otherwise swallow.
 const QList<int> &menuKeys()
 {
-    static const QList<int> keys = {
-        Qt::CTRL | Qt::Key_N, Qt::CTRL | Qt::Key_O, Qt::CTRL | Qt::Key_W, Qt::CTRL | Qt::Key_S,
-        Qt::CTRL | Qt::Key_Q, Qt::CTRL | Qt::Key_X, Qt::CTRL | Qt::Key_C, Qt::CTRL | Qt::Key_V,
-        Qt::CTRL | Qt::Key_B, Qt::CTRL | Qt::Key_I, Qt::CTRL | Qt::Key_U, Qt::CTRL | Qt::Key_G,
-        Qt::CTRL | Qt::Key_R, Qt::CTRL | Qt::Key_L, Qt::Key_F1,           Qt::Key_F2,
-        Qt::Key_F5,           Qt::Key_F7,           Qt::Key_F8,
-    };
+    static const QList<int> keys = [] {
+        QList<int> k;
+        for (const Qt::Key letter : {Qt::Key_N, Qt::Key_O, Qt::Key_W, Qt::Key_S, Qt::Key_Q, Qt::Key_X, Qt::Key_C,
+                                     Qt::Key_V, Qt::Key_B, Qt::Key_I, Qt::Key_U, Qt::Key_G, Qt::Key_R, Qt::Key_L})
+            k << QKeyCombination(Qt::ControlModifier, letter).toCombined();
+        for (const Qt::Key function : {Qt::Key_F1, Qt::Key_F2, Qt::Key_F5, Qt::Key_F7, Qt::Key_F8})
+            k << QKeyCombination(function).toCombined();
+        return k;
+    }();
     return keys;
 }
 
@@ -166,11 +168,12 @@ void SciTextBox::applyFont(const EditorFont &editorFont)
 
 void SciTextBox::keyPressEvent(QKeyEvent *event)
 {
-    // Backspace delivers a character too, though the editor adds none.
-    const bool backspace = event->key() == Qt::Key_Backspace && !isReadOnly()
-        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    // Backspace and Tab deliver a character too, though the editor does not
+    // report them as added characters.
+    const bool deliversCharacter = (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Tab)
+        && !isReadOnly() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
     QsciScintilla::keyPressEvent(event);
-    if (backspace)
+    if (deliversCharacter)
         Q_EMIT typed();
 }
 

@@ -1,0 +1,434 @@
+// Speed and memory of the editor on large Windows-1251 documents: opening up
+// to the first paint, typing in the middle, tagging a word and saving, each
+// beside the floor that plain reading, decoding and copying set.
+//
+//   bench_documents          runs every size, each in a child process of its
+//                            own, so that each peak memory figure is that size's
+//   bench_documents 10       runs the 10 MB document in this process
+//
+// Needs a window system; scripts/bench runs it with QT_QPA_PLATFORM=offscreen.
+// It reports and never fails: the exit code is 0 whatever the figures.
+
+#include "codec.h"
+#include "document_form.h"
+#include "document_io.h"
+#include "main_form.h"
+#include "sci_text_box.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr qint64 kMiB = 1024 * 1024;
+constexpr int kLineBytes = 82; // 80 characters and CR LF
+constexpr int kKeystrokes = 300;
+constexpr int kBoldRuns = 21;
+const QList<int> kSizesMiB = {1, 10, 100};
+
+// Targets.
+constexpr double kOpenVsFloor = 5.0;  // on the largest document
+constexpr double kSaveVsCopy = 3.0;
+constexpr double kKeystrokeP95Ms = 16.0;
+constexpr double kBoldVsSmall = 3.0;
+constexpr double kPeakVsFile = 4.5;   // on the largest document
+
+double msSince(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    // The smallest value that at least this fraction of the values do not exceed.
+    const auto rank = std::max<std::size_t>(1, std::size_t(std::ceil(fraction * double(values.size()))));
+    return values[std::min(rank, values.size()) - 1];
+}
+
+double median(const std::vector<double> &values)
+{
+    return percentile(values, 0.5);
+}
+
+// A line of /proc/self/status, in KiB.
+qint64 procStatusKiB(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+const char *verdict(bool pass)
+{
+    return pass ? "PASS" : "MISS";
+}
+
+// Deterministic text: words of both alphabets, cut to 80 characters a line.
+class TextMaker {
+public:
+    TextMaker()
+    {
+        const QStringList words = {
+            QStringLiteral("Съешь"),    QStringLiteral("же"),        QStringLiteral("ещё"),      QStringLiteral("этих"),
+            QStringLiteral("мягких"),   QStringLiteral("французских"), QStringLiteral("булок"),  QStringLiteral("да"),
+            QStringLiteral("выпей"),    QStringLiteral("чаю"),       QStringLiteral("документ"), QStringLiteral("страница"),
+            QStringLiteral("Ёлка"),     QStringLiteral("№"),         QStringLiteral("«кавычки»"), QStringLiteral("—"),
+            QStringLiteral("the"),      QStringLiteral("quick"),     QStringLiteral("brown"),    QStringLiteral("fox"),
+            QStringLiteral("jumps"),    QStringLiteral("over"),      QStringLiteral("lazy"),     QStringLiteral("dog"),
+            QStringLiteral("<p>"),      QStringLiteral("</p>"),      QStringLiteral("index.html"), QStringLiteral("2024"),
+        };
+        for (const QString &word : words) {
+            QByteArray encoded;
+            cp1251::fromQString(word, encoded);
+            m_words << encoded;
+        }
+    }
+
+    // A line of exactly 80 characters followed by CR LF, starting with a word.
+    void appendLine(QByteArray &out)
+    {
+        QByteArray line;
+        line.reserve(kLineBytes + 32);
+        while (line.size() < kLineBytes - 2) {
+            if (!line.isEmpty())
+                line += ' ';
+            line += m_words[int(next() % quint32(m_words.size()))];
+        }
+        line.truncate(kLineBytes - 2);
+        out += line;
+        out += "\r\n";
+    }
+
+private:
+    quint32 next()
+    {
+        m_state = m_state * 1664525u + 1013904223u;
+        return m_state >> 8;
+    }
+
+    QList<QByteArray> m_words;
+    quint32 m_state = 12345;
+};
+
+// Writes about `bytes` of text in whole lines.
+bool makeFile(const QString &path, qint64 bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    TextMaker maker;
+    const qint64 lines = std::max<qint64>(1, bytes / kLineBytes);
+    QByteArray piece;
+    for (qint64 i = 0; i < lines; ++i) {
+        maker.appendLine(piece);
+        if (piece.size() >= kMiB) {
+            if (file.write(piece) != piece.size())
+                return false;
+            piece.clear();
+        }
+    }
+    return file.write(piece) == piece.size();
+}
+
+// A main window whose file dialogs answer at once and whose messages go to
+// the output instead of waiting for a click.
+class BenchWindow : public MainForm {
+public:
+    explicit BenchWindow(const QString &programDirectory) : MainForm(programDirectory) {}
+
+    QString openPath;
+    QString savePath;
+    int messages = 0;
+
+    FileChoice openFileDialog(const QString &, const QString &, int) override { return {openPath, 1}; }
+    FileChoice saveFileDialog(const QString &, const QString &, int) override { return {savePath, 1}; }
+    Answer messageBox(const QString &text, const QString &title, Icon, Buttons buttons) override
+    {
+        ++messages;
+        std::printf("  ! message \"%s\": %s\n", qUtf8Printable(title), qUtf8Printable(text));
+        return buttons == Buttons::Ok ? Answer::Ok : Answer::No;
+    }
+};
+
+class PaintWatch : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+using Sci = QsciScintillaBase;
+
+long sci(SciTextBox *editor, unsigned int message, unsigned long wParam = 0, long lParam = 0)
+{
+    return editor->SendScintilla(message, wParam, lParam);
+}
+
+// Opens the file through the File menu's open command and returns its editor
+// once it has painted, with the time that took.
+SciTextBox *openAndPaint(BenchWindow &window, const QString &path, double &ms)
+{
+    window.openPath = path;
+    QElapsedTimer timer;
+    timer.start();
+    window.logic().openCommand();
+    auto *form = dynamic_cast<DocumentForm *>(window.activeDocumentWindow());
+    if (!form)
+        return nullptr;
+    SciTextBox *editor = form->editor();
+    PaintWatch watch;
+    editor->viewport()->installEventFilter(&watch);
+    while (!watch.painted && timer.elapsed() < 120000)
+        QCoreApplication::processEvents();
+    ms = msSince(timer);
+    editor->viewport()->removeEventFilter(&watch);
+    if (!watch.painted)
+        std::printf("  ! the editor never painted\n");
+    return editor;
+}
+
+// Bold on the first word of lines about the middle; the document is put back
+// by undo after each run, outside the measured time.
+std::vector<double> boldRuns(BenchWindow &window, SciTextBox *editor)
+{
+    std::vector<double> runs;
+    const long lines = sci(editor, Sci::SCI_GETLINECOUNT);
+    for (int run = 0; run < kBoldRuns; ++run) {
+        const long line = std::clamp<long>(lines / 2 + run - kBoldRuns / 2, 0, lines - 1);
+        const long start = sci(editor, Sci::SCI_POSITIONFROMLINE, line);
+        const long end = sci(editor, Sci::SCI_WORDENDPOSITION, start, 1);
+        if (end <= start)
+            continue;
+        sci(editor, Sci::SCI_SETSEL, start, end);
+        const long before = sci(editor, Sci::SCI_GETLENGTH);
+        QElapsedTimer timer;
+        timer.start();
+        window.logic().wrap(QStringLiteral("<b>"), QStringLiteral("</b>"));
+        runs.push_back(msSince(timer));
+        if (sci(editor, Sci::SCI_GETLENGTH) != before + 7)
+            std::printf("  ! bold did not add its 7 bytes\n");
+        while (sci(editor, Sci::SCI_GETLENGTH) != before && sci(editor, Sci::SCI_CANUNDO))
+            sci(editor, Sci::SCI_UNDO);
+        QCoreApplication::processEvents();
+    }
+    return runs;
+}
+
+// One size, in this process.
+int runSize(int sizeMiB)
+{
+    const qint64 kibBefore = procStatusKiB("VmRSS");
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        std::printf("cannot create a temporary folder\n");
+        return 0;
+    }
+    const QString source = dir.filePath(QStringLiteral("document.txt"));
+    const QString small = dir.filePath(QStringLiteral("small.txt"));
+    const QString saved = dir.filePath(QStringLiteral("saved.txt"));
+    const QString copied = dir.filePath(QStringLiteral("copied.txt"));
+    if (!makeFile(source, sizeMiB * kMiB) || !makeFile(small, 1024)) {
+        std::printf("cannot write the documents in %s\n", qUtf8Printable(dir.path()));
+        return 0;
+    }
+    const qint64 fileBytes = QFileInfo(source).size();
+    std::printf("== %d MB document: %lld bytes, %lld lines, Windows-1251, CR LF ==\n", sizeMiB, fileBytes,
+                fileBytes / kLineBytes);
+
+    BenchWindow window(dir.path());
+    window.show();
+    QElapsedTimer exposing;
+    exposing.start();
+    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && exposing.elapsed() < 5000)
+        QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    const qint64 kibShown = procStatusKiB("VmHWM");
+
+    // The editor first, so that the peak memory is its own and not the floors' buffers.
+    double openMs = 0;
+    SciTextBox *editor = openAndPaint(window, source, openMs);
+    if (!editor) {
+        std::printf("the open command made no window\n");
+        return 0;
+    }
+    const long length = sci(editor, Sci::SCI_GETLENGTH);
+
+    // Typing in the middle.
+    const long middleLine = sci(editor, Sci::SCI_LINEFROMPOSITION, length / 2);
+    sci(editor, Sci::SCI_GOTOPOS, sci(editor, Sci::SCI_POSITIONFROMLINE, middleLine));
+    editor->setFocus();
+    editor->viewport()->repaint();
+    QCoreApplication::processEvents();
+    const QString letters = QStringLiteral("жыпрокалдэ");
+    std::vector<double> keys;
+    keys.reserve(kKeystrokes);
+    for (int i = 0; i < kKeystrokes; ++i) {
+        const QString text = letters.mid(i % letters.size(), 1);
+        // A Russian keyboard reports the capital letter's code as the key.
+        const int key = text.toUpper().at(0).unicode();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QElapsedTimer timer;
+        timer.start();
+        QApplication::sendEvent(editor, &press);
+        QApplication::sendEvent(editor, &release);
+        editor->viewport()->repaint();
+        QCoreApplication::processEvents();
+        keys.push_back(msSince(timer));
+    }
+    const long typed = sci(editor, Sci::SCI_GETLENGTH) - length;
+    if (typed != 2 * kKeystrokes)
+        std::printf("  ! %d keystrokes added %ld bytes, not %d\n", kKeystrokes, typed, 2 * kKeystrokes);
+
+    // Bold on one word.
+    const std::vector<double> bold = boldRuns(window, editor);
+
+    // Save, to another file so that the source stays as generated.
+    auto *form = dynamic_cast<DocumentForm *>(window.activeDocumentWindow());
+    form->setCaption(saved);
+    QElapsedTimer saveTimer;
+    saveTimer.start();
+    const auto outcome = window.logic().save();
+    const double saveMs = msSince(saveTimer);
+    if (outcome != MainLogic::SaveOutcome::Saved)
+        std::printf("  ! the save did not report success\n");
+    if (QFileInfo(saved).size() != fileBytes + kKeystrokes + 2)
+        std::printf("  ! saved %lld bytes, expected %lld\n", QFileInfo(saved).size(), fileBytes + kKeystrokes + 2);
+
+    const qint64 kibPeak = procStatusKiB("VmHWM");
+
+    // Bold on a 1 KB document, for comparison.
+    double smallOpenMs = 0;
+    SciTextBox *smallEditor = openAndPaint(window, small, smallOpenMs);
+    const std::vector<double> smallBold = smallEditor ? boldRuns(window, smallEditor) : std::vector<double>{};
+
+    // The floors: what reading and decoding, and copying, cost by themselves.
+    QElapsedTimer floorTimer;
+    floorTimer.start();
+    qsizetype decodedBytes = 0;
+    {
+        QFile file(source);
+        if (file.open(QIODevice::ReadOnly))
+            decodedBytes = cp1251::toUtf8(file.readAll()).size();
+    }
+    const double floorMs = msSince(floorTimer);
+    QElapsedTimer linesTimer;
+    linesTimer.start();
+    {
+        QFile file(source);
+        if (file.open(QIODevice::ReadOnly))
+            decodedBytes = std::max(decodedBytes, ReadDocumentText(file.readAll()).size());
+    }
+    const double linesMs = msSince(linesTimer);
+
+    QElapsedTimer copyTimer;
+    copyTimer.start();
+    {
+        QFile in(source);
+        QFile out(copied);
+        if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly)) {
+            QByteArray piece(kMiB, Qt::Uninitialized);
+            for (qint64 n; (n = in.read(piece.data(), piece.size())) > 0;)
+                out.write(piece.constData(), n);
+        }
+    }
+    const double copyMs = msSince(copyTimer);
+
+    // The report.
+    const double openRatio = openMs / std::max(floorMs, 1e-3);
+    const double saveRatio = saveMs / std::max(copyMs, 1e-3);
+    const double keyMedian = median(keys);
+    const double keyP95 = percentile(keys, 0.95);
+    const double boldMedian = median(bold);
+    const double smallBoldMedian = median(smallBold);
+    const double boldRatio = boldMedian / std::max(smallBoldMedian, 1e-6);
+    const double peakMiB = double(kibPeak) / 1024;
+    const double fileMiB = double(fileBytes) / kMiB;
+    const double peakRatio = peakMiB / fileMiB;
+    const bool largest = sizeMiB >= kSizesMiB.last();
+    const auto judged = [largest](bool pass) { return largest ? verdict(pass) : "info"; };
+
+    std::printf("  floor: read + decode to UTF-8        %9.1f ms  (%lld MiB of UTF-8; with line ends: %.1f ms)\n",
+                floorMs, qint64(decodedBytes / kMiB), linesMs);
+    std::printf("  open command to first paint          %9.1f ms  %5.1fx floor   [%s] within %.0fx%s\n", openMs,
+                openRatio, judged(openRatio <= kOpenVsFloor), kOpenVsFloor, largest ? "" : " (judged at 100 MB)");
+    std::printf("  keystroke in the middle + repaint    %9.2f ms median, %.2f ms p95 of %d   [%s] p95 under %.0f ms\n",
+                keyMedian, keyP95, kKeystrokes, verdict(keyP95 < kKeystrokeP95Ms), kKeystrokeP95Ms);
+    std::printf("  plain copy (read + write)            %9.1f ms\n", copyMs);
+    std::printf("  save                                 %9.1f ms  %5.1fx copy    [%s] within %.0fx\n", saveMs,
+                saveRatio, verdict(saveRatio <= kSaveVsCopy), kSaveVsCopy);
+    std::printf("  bold on one word                     %9.3f ms median of %zu; 1 KB document %.3f ms: %.1fx   [%s] within %.0fx\n",
+                boldMedian, bold.size(), smallBoldMedian, boldRatio, verdict(boldRatio <= kBoldVsSmall), kBoldVsSmall);
+    std::printf("  peak memory (VmHWM)                  %9.1f MiB %5.1fx file    [%s] under %.1fx%s\n", peakMiB,
+                peakRatio, judged(peakRatio < kPeakVsFile), kPeakVsFile, largest ? "" : " (judged at 100 MB)");
+    std::printf("    (at start %.1f MiB, window shown %.1f MiB; peak taken after open, typing, bold and save)\n",
+                double(kibBefore) / 1024, double(kibShown) / 1024);
+    std::fflush(stdout);
+    return 0;
+}
+
+// Every size, each in a child process.
+int runAll(const QString &program)
+{
+    int misses = 0;
+    int passes = 0;
+    for (const int size : kSizesMiB) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(program, {QString::number(size)});
+        if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit) {
+            std::printf("== %d MB: the child process failed (%s) ==\n", size, qUtf8Printable(child.errorString()));
+            continue;
+        }
+        const QByteArray output = child.readAllStandardOutput();
+        std::fwrite(output.constData(), 1, size_t(output.size()), stdout);
+        std::fflush(stdout);
+        misses += int(output.count("[MISS]"));
+        passes += int(output.count("[PASS]"));
+    }
+    std::printf("== %d targets met, %d missed ==\n", passes, misses);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() > 1) {
+        bool ok = false;
+        const int size = args.at(1).toInt(&ok);
+        if (!ok || size < 1 || size > 1500) {
+            std::fprintf(stderr, "usage: %s [size in MB, 1..1500]\n", argv[0]);
+            return 2;
+        }
+        return runSize(size);
+    }
+    return runAll(QCoreApplication::applicationFilePath());
+}

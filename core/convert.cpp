@@ -1,0 +1,92 @@
+#include "convert.h"
+
+#include "codec.h"
+#include "font_tag.h"
+
+namespace {
+
+const QString kHtmlSuffix = QStringLiteral(".html");
+const QByteArray kFontEnd = QByteArrayLiteral("</font>");
+
+// The opening font tag of the chosen rows, colours marked with "#".
+QByteArray OpeningFontTag(const ConvertRequest &request)
+{
+    QString whole = FontTagBuilder(QString(), request.faceRow, request.colourRow, request.sizeRow, QLatin1Char('#'));
+    whole.chop(kFontEnd.size());
+    return whole.toUtf8();
+}
+
+// borrowText: the bare body refers to the caller's text instead of copying
+// it; such lines must not outlive the text.
+QList<QByteArray> PageLines(const ConvertRequest &request, QByteArrayView text, bool borrowText)
+{
+    const QByteArray title = request.title.toUtf8();
+    QList<QByteArray> lines;
+    lines << QByteArrayLiteral("<html>") << QByteArrayLiteral("<head>")
+          << QByteArrayLiteral("<title>") + title + QByteArrayLiteral("</title>") << QByteArrayLiteral("</head>")
+          << QByteArrayLiteral(" ") << QByteArrayLiteral("<body>");
+    if (request.showTitleHeading)
+        lines << QByteArrayLiteral("<h1>") + title + QByteArrayLiteral("</h1>");
+    if (request.indent)
+        lines << QByteArrayLiteral("<blockquote>");
+    if (request.applyFormat) {
+        const QByteArray open = OpeningFontTag(request);
+        QByteArray body;
+        body.reserve(open.size() + text.size() + kFontEnd.size());
+        body.append(open).append(text).append(kFontEnd);
+        lines << body;
+    } else if (borrowText) {
+        lines << QByteArray::fromRawData(text.data(), text.size());
+    } else {
+        lines << text.toByteArray();
+    }
+    if (request.indent)
+        lines << QByteArrayLiteral("</blockquote>");
+    lines << QByteArrayLiteral("</body>") << QByteArrayLiteral("</html>");
+    return lines;
+}
+
+} // namespace
+
+QString DefaultHtmlName(const QString &caption)
+{
+    if (caption.startsWith(QStringLiteral("Текс")))
+        return QString();
+    return caption.chopped(std::min<qsizetype>(4, caption.size())) + kHtmlSuffix;
+}
+
+QString ValidateRequest(const ConvertRequest &request)
+{
+    if (request.targetPath.isEmpty() || request.title.isEmpty())
+        return kConvertRefusal;
+    return QString();
+}
+
+QList<QByteArray> HtmlPageLines(const ConvertRequest &request, QByteArrayView text)
+{
+    return PageLines(request, text, false);
+}
+
+WriteResult WriteHtmlPage(const ConvertRequest &request, QByteArrayView text)
+{
+    WriteResult result = WriteLines(request.targetPath, PageLines(request, text, true));
+    if (result.status != WriteResult::Status::Unencodable)
+        return result;
+    // Name the character by where the user typed it: in the title, or in the
+    // document at the line and column the editor shows, not in the page.
+    const auto refuse = [&](const QString &what) {
+        result.message = QStringLiteral("Файл %1 не сохранен: %2 нельзя записать в кодировке Windows-1251.")
+                             .arg(request.targetPath, what);
+    };
+    QByteArray scratch;
+    const QByteArray title = request.title.toUtf8();
+    if (const auto bad = cp1251::fromUtf8(title, scratch)) {
+        const QString ch = QString::fromUcs4(&bad->codePoint, 1);
+        const QString hex =
+            QString::number(uint(bad->codePoint), 16).toUpper().rightJustified(4, QLatin1Char('0'));
+        refuse(QStringLiteral("символ «%1» (U+%2) в заголовке документа").arg(ch, hex));
+    } else if (const auto badText = cp1251::fromUtf8(text, scratch)) {
+        refuse(cp1251::describeUnencodable(text, *badText));
+    }
+    return result;
+}

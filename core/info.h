@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+// The kind of file, told by the end of the caption alone.
+enum class InfoFileType { TextFile, HtmlFile, UnknownFile };
+
+// ".txt", ".log", ".ini", ".inf": TextFile; ".htm", ".html", ".hta", ".asp":
+// HtmlFile; anything else, capitals in the suffix included, UnknownFile.
+InfoFileType FileTypeOf(const QString &caption);
+// "Текстовой документ", "Документ HTML", "Неизвестный тип".
+QString FileTypeText(InfoFileType type);
+
+// Fits a path on one line: up to 23 characters whole, every longer one as 26.
+QString ShortenFileName(const QString &name);
+
+// The number of space characters (code 32); no other blank counts.
+qsizetype CountSpaces(QByteArrayView utf8);
+
+// The length of UTF-8 text in UTF-16 units, as a QString of it would have.
+qsizetype CharacterCount(QByteArrayView utf8);
+
+inline const QString kWordCountUnavailable = QStringLiteral("(недоступно)");
+
+struct DocumentInfo {
+    QString shownName;
+    InfoFileType type = InfoFileType::UnknownFile;
+    qsizetype characterCount = 0;
+    QString wordCountText; // the space count for TextFile, kWordCountUnavailable otherwise
+};
+
+DocumentInfo DocumentInfoOf(const QString &caption, QByteArrayView utf8Text);

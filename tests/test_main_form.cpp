@@ -1,0 +1,548 @@
+// The real main window offscreen: the menu tree, start-up, typing, closing,
+// Exit, the status bar, the window list and arrangement, the about box.
+
+#include "document_form.h"
+#include "file_dialog.h"
+#include "main_form.h"
+#include "russian.h"
+#include "sci_text_box.h"
+
+#include <QAccessible>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// The real main window with its message boxes answered by script.
+class ScriptedMainForm : public MainForm {
+public:
+    using MainForm::MainForm;
+    Answer messageBox(const QString &text, const QString &title, Icon, Buttons buttons) override
+    {
+        messages << title + QLatin1Char('|') + text;
+        if (buttons == Buttons::Ok)
+            return Answer::Ok;
+        return answers.isEmpty() ? Answer::No : answers.takeFirst();
+    }
+    FileChoice openFileDialog(const QString &, const QString &, int) override { return {}; }
+    FileChoice saveFileDialog(const QString &, const QString &, int) override { return {}; }
+    QStringList messages;
+    QList<Answer> answers;
+};
+
+struct Program {
+    QTemporaryDir dir;
+    std::unique_ptr<ScriptedMainForm> form;
+
+    explicit Program(const QByteArray &preferences = "40")
+    {
+        writeFile(dir.path() + QStringLiteral("/prefences.ini"), preferences);
+        form = std::make_unique<ScriptedMainForm>(dir.path());
+        form->logic().startUp();
+        form->show();
+    }
+    QAction *action(const char *name) const { return form->findChild<QAction *>(QString::fromLatin1(name)); }
+    QList<QMdiSubWindow *> subs() const { return form->mdiArea()->subWindowList(); }
+    DocumentForm *active() const { return static_cast<DocumentForm *>(form->activeDocumentWindow()); }
+    QString visible() const
+    {
+        QString v;
+        for (const char *name : {"mnuFileClose", "mnuFileSave", "mnuFileInfo", "mnuEdit", "mnuInsert", "mnuEditConvert"})
+            v += action(name)->isVisible() ? QLatin1Char('1') : QLatin1Char('0');
+        return v;
+    }
+};
+
+// Types any text, Cyrillic included, as key presses that carry it.
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(widget, &press);
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+QStringList actionNames(QMenu *menu)
+{
+    QStringList names;
+    for (QAction *a : menu->actions())
+        if (!a->objectName().isEmpty())
+            names << a->objectName();
+    return names;
+}
+
+} // namespace
+
+class TestMainForm : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(InstallRussianTranslation()); }
+
+    void menuTree_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QStringList>("items"); // name=caption=shortcut
+        QTest::newRow("file") << "mnuFile" << "&Файл"
+                              << QStringList{"mnuFileCreateText=Создать &текстовой документ=Ctrl+N", "mnuFileCreateHTML=Создать HTML &документ=",
+                                             "mnuFileLine1==", "mnuFileOpen=&Открыть...=Ctrl+O", "mnuFileClose=&Закрыть=Ctrl+W",
+                                             "mnuFileLine2==", "mnuFileSave=&Сохранить=Ctrl+S", "mnuFileSaveAs=Сохранить &как...=",
+                                             "mnuFileLine4==", "mnuFileInfo=&Информация о документе=F2", "mnuFileLine5==",
+                                             "mnuFileExit=&Выход=Ctrl+Q"};
+        QTest::newRow("edit") << "mnuEdit" << "&Правка"
+                              << QStringList{"mnuEditCut=&Вырезать=Ctrl+X", "mnuFileCopy=&Копировать=Ctrl+C", "mnuEditInsert=В&ставить=Ctrl+V",
+                                             "mnuEditLine1==", "mnuEditClear=О&чистить документ=F5", "mnuEditConvert=К&онвертировать в HTML=F7"};
+        QTest::newRow("view") << "mnuView" << "&Вид" << QStringList{"mnuViewStatus=&Статусная строка="};
+        QTest::newRow("insert") << "mnuInsert" << "В&ставка"
+                                << QStringList{"mnuInsertPhraph=&Абзац=", "mnuInsertImage=&Рисунок=", "mnuInsertLink=&Ссылка=",
+                                               "mnuInsertDIV=DIV &поле=", "mnuInsertLine3==", "mnuInsertStrong=&Выделение текста=",
+                                               "mnuInsertBold=&Жирное выделение=Ctrl+B", "mnuInserItalic=К&урсивное выделение=Ctrl+I",
+                                               "mnuInsertUnerline=&Подчеркивание=Ctrl+U", "mnuInertFont=&Шрифт для тега=",
+                                               "mnuInsertLine4==", "mnuInsertBlock=От&ступ=", "mnuInsertCentre=&Центровка=",
+                                               "mnuInsertWatermark=&Закладка=Ctrl+G", "mnuInsertBreak=Р&азрыв строки=Ctrl+R",
+                                               "mnuInsertHor=&Горизонтальная линия=Ctrl+L"};
+        QTest::newRow("tools") << "mnuTool" << "&Сервис" << QStringList{"mnuToolOptions=&Параметры...=F8"};
+        QTest::newRow("window") << "mnuWindow" << "&Окно"
+                                << QStringList{"mnuWindowNew=&Новое=", "mnuWindowLine1==", "mnuWinCascade=&Каскадом=",
+                                               "mnuWindowTileVer=Упорядочить &вертикально=", "mnuWindowTitleHor=Упорядочить &горизонтально=",
+                                               "mnuWindowArrange=Упорядочить &значки="};
+        QTest::newRow("help") << "mnuHelp" << "&Справка" << QStringList{"mnuHelpAbout=&О программе=F1"};
+    }
+    void menuTree()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QString, caption);
+        QFETCH(QStringList, items);
+        Program p;
+        QMenu *m = p.form->findChild<QMenu *>(menu);
+        QVERIFY(m);
+        QCOMPARE(m->title(), caption);
+        QStringList expectedNames;
+        for (const QString &item : items) {
+            const QStringList f = item.split(QLatin1Char('='));
+            expectedNames << f[0];
+            QAction *a = p.action(f[0].toLatin1().constData());
+            QVERIFY2(a, qPrintable(f[0]));
+            QCOMPARE(a->isSeparator(), f[1].isEmpty());
+            if (!a->isSeparator())
+                QCOMPARE(a->text(), f[1]);
+            QCOMPARE(a->shortcut(), QKeySequence(f[2]));
+            QVERIFY(a->isVisible());
+        }
+        QCOMPARE(actionNames(m), expectedNames);
+    }
+
+    void menuBarOrderAndCaption()
+    {
+        Program p;
+        QStringList names;
+        for (QAction *a : p.form->menuBar()->actions())
+            names << a->objectName();
+        QCOMPARE(names, (QStringList{"mnuFile", "mnuEdit", "mnuView", "mnuInsert", "mnuTool", "mnuWindow", "mnuHelp"}));
+        QCOMPARE(p.form->windowTitle(), QStringLiteral("Kestrova Quillora"));
+        QVERIFY(p.action("mnuViewStatus")->isChecked());
+        auto *ready = p.form->statusBar()->findChild<QLabel *>();
+        QCOMPARE(ready->text(), QStringLiteral("Готово"));
+    }
+
+    void startUpAndCountWithRealWindows_data()
+    {
+        QTest::addColumn<QByteArray>("preferences");
+        QTest::addColumn<int>("windows");
+        QTest::addColumn<QString>("visible"); // Close, Save, Info, Edit, Insert, Convert
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("1") << QByteArray("10") << 1 << "111111" << QStringLiteral("Текстовой документ 1");
+        QTest::newRow("2") << QByteArray("20") << 1 << "110110" << QStringLiteral("HTML документ 1");
+        QTest::newRow("4") << QByteArray("40") << 0 << "111111" << QString();
+        QTest::newRow("bad") << QByteArray("x0") << 0 << "111111" << QString();
+    }
+    void startUpAndCountWithRealWindows()
+    {
+        QFETCH(QByteArray, preferences);
+        QFETCH(int, windows);
+        QFETCH(QString, visible);
+        QFETCH(QString, caption);
+        Program p(preferences);
+        QCOMPARE(p.subs().size(), windows);
+        QCOMPARE(p.visible(), visible.replace(2, 1, windows ? QLatin1Char('0') : visible[2]));
+        if (windows) {
+            QCOMPARE(p.active()->windowTitle(), caption);
+            // closing the last window hides the document menus
+            p.action("mnuFileClose")->trigger();
+            QCOMPARE(p.subs().size(), 0);
+            QCOMPARE(p.form->logic().openCount(), qint16(0));
+            QCOMPARE(p.visible(), QStringLiteral("000001").replace(5, 1, visible[5]));
+        } else {
+            QCOMPARE(p.form->messages.size(), preferences == "x0" ? 1 : 0);
+        }
+    }
+
+    void activationRuleFollowsTheActiveWindow()
+    {
+        Program p;
+        p.action("mnuFileCreateHTML")->trigger();
+        DocumentForm *html = p.active();
+        html->setCaption(QStringLiteral("/tmp/page.html"));
+        p.action("mnuWindowNew")->trigger();
+        QCOMPARE(p.active()->windowTitle(), QStringLiteral("Текстовой документ 1"));
+        QCOMPARE(p.visible(), QStringLiteral("110111"));
+        p.form->activateDocumentWindow(html);
+        QCOMPARE(p.visible(), QStringLiteral("111110"));
+        // the close box of the active text window: the HTML one remains
+        p.form->activateDocumentWindow(p.subs()[1]->widget() == html ? static_cast<DocumentForm *>(p.subs()[0]->widget())
+                                                                    : static_cast<DocumentForm *>(p.subs()[1]->widget()));
+        p.form->mdiArea()->currentSubWindow()->close();
+        QCOMPARE(p.subs().size(), 1);
+        QCOMPARE(p.form->logic().openCount(), qint16(1));
+        QCOMPARE(p.visible(), QStringLiteral("111110"));
+    }
+
+    void typingSetsModified_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("modified");
+        QTest::newRow("letter") << int(Qt::Key_A) << 0 << true;
+        QTest::newRow("Shift+letter") << int(Qt::Key_A) << int(Qt::ShiftModifier) << true;
+        QTest::newRow("Enter") << int(Qt::Key_Return) << 0 << true;
+        QTest::newRow("Tab") << int(Qt::Key_Tab) << 0 << true;
+        QTest::newRow("Backspace") << int(Qt::Key_Backspace) << 0 << true;
+        QTest::newRow("Delete") << int(Qt::Key_Delete) << 0 << false;
+        QTest::newRow("Left arrow") << int(Qt::Key_Left) << 0 << false;
+        QTest::newRow("Down arrow") << int(Qt::Key_Down) << 0 << false;
+        QTest::newRow("Ctrl+B") << int(Qt::Key_B) << int(Qt::ControlModifier) << false;
+        QTest::newRow("F5") << int(Qt::Key_F5) << 0 << false;
+    }
+    void typingSetsModified()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, modified);
+        Program p("10");
+        QVERIFY(QTest::qWaitForWindowActive(p.form.get()));
+        DocumentForm *w = p.active();
+        w->textBox().setText("ab\r\ncd");
+        w->editor()->setCursorPosition(0, 1);
+        w->editor()->setFocus();
+        QTest::keyClick(w->editor(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(w->modified(), modified);
+    }
+
+    void typedCyrillicAndMenuShortcutsReachTheirTargets()
+    {
+        Program p("10");
+        QVERIFY(QTest::qWaitForWindowActive(p.form.get()));
+        DocumentForm *w = p.active();
+        w->editor()->setFocus();
+        typeText(w->editor(), QStringLiteral("Жё"));
+        QCOMPARE(w->textBox().text(), QStringLiteral("Жё").toUtf8());
+        QTest::keyClick(w->editor(), Qt::Key_Return);
+        QCOMPARE(w->textBox().text(), QStringLiteral("Жё\r\n").toUtf8());
+        // Ctrl+B belongs to the Insert menu, not to the editor's key map
+        QTest::keyClick(w->editor(), Qt::Key_B, Qt::ControlModifier);
+        QCOMPARE(w->textBox().text(), QStringLiteral("Жё\r\n<b></b>").toUtf8());
+        QTest::keyClick(w->editor(), Qt::Key_L, Qt::ControlModifier);
+        QCOMPARE(w->textBox().text(), QStringLiteral("Жё\r\n<b></b><hr>").toUtf8());
+    }
+
+    void menuCommandsDoNotSetModified()
+    {
+        Program p("10");
+        DocumentForm *w = p.active();
+        w->editor()->selectAll(true);
+        p.action("mnuInsertBold")->trigger();
+        p.action("mnuEditClear")->trigger();
+        p.action("mnuEditInsert")->trigger();
+        QVERIFY(!w->modified());
+        p.action("mnuFileClose")->trigger();
+        QVERIFY(p.form->messages.isEmpty());
+    }
+
+    void editorIsSetUpForHugeDocuments()
+    {
+        Program p("10");
+        SciTextBox *editor = p.active()->editor();
+        // Per-edit notifications and QScintilla's accessible object each walk
+        // the whole document on every edit.
+        QCOMPARE(editor->SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK), 0L);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(editor);
+        QVERIFY(iface);
+        QCOMPARE(iface->role(), QAccessible::EditableText);
+        QVERIFY(!iface->textInterface());
+        QCOMPARE(editor->eolMode(), QsciScintilla::EolWindows);
+        QCOMPARE(editor->wrapMode(), QsciScintilla::WrapNone);
+        QCOMPARE(editor->objectName(), QStringLiteral("text"));
+        // a bare LF inserted becomes CR LF
+        p.active()->textBox().replaceSelection("a\nb");
+        QCOMPARE(p.active()->textBox().text(), QByteArray("a\r\nb"));
+    }
+
+    void fontAndColoursFromFontIni()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.path() + QStringLiteral("/prefences.ini"), "20");
+        writeFile(dir.path() + QStringLiteral("/font.ini"), "\"Courier New CYR\",12,#TRUE#,#FALSE#,#TRUE#\r\n9,7\r\n");
+        ScriptedMainForm form(dir.path());
+        form.logic().startUp();
+        auto *w = static_cast<DocumentForm *>(form.activeDocumentWindow());
+        SciTextBox *e = w->editor();
+        QCOMPARE(w->objectName(), QStringLiteral("html_form"));
+        QCOMPARE(e->objectName(), QStringLiteral("Text"));
+        QCOMPARE(e->SendScintilla(QsciScintillaBase::SCI_STYLEGETSIZE, QsciScintillaBase::STYLE_DEFAULT), 12L);
+        QCOMPARE(e->SendScintilla(QsciScintillaBase::SCI_STYLEGETBOLD, QsciScintillaBase::STYLE_DEFAULT), 1L);
+        QCOMPARE(e->SendScintilla(QsciScintillaBase::SCI_STYLEGETUNDERLINE, 0), 1L);
+        // colours are BGR in the editor: 9 is blue 0000FF, 7 light grey C0C0C0
+        QCOMPARE(e->SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, 0), 0xFF0000L);
+        QCOMPARE(e->SendScintilla(QsciScintillaBase::SCI_STYLEGETBACK, 0), 0xC0C0C0L);
+        QCOMPARE(QString::fromUtf8(w->textBox().text()).size(), 145);
+        QVERIFY(!w->modified());
+    }
+
+    void exitClosesNoWindow()
+    {
+        Program p("10");
+        p.active()->editor()->setFocus();
+        QTest::keyClicks(p.active()->editor(), QStringLiteral("x"));
+        QVERIFY(p.active()->modified());
+        int closeEvents = 0;
+        struct Counter : QObject {
+            int *n;
+            explicit Counter(int *count) : n(count) {}
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::Close)
+                    ++*n;
+                return false;
+            }
+        } counter(&closeEvents);
+        p.active()->installEventFilter(&counter);
+        p.subs()[0]->installEventFilter(&counter);
+        p.form->installEventFilter(&counter);
+        QTimer::singleShot(0, p.form.get(), [&] { p.action("mnuFileExit")->trigger(); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QCOMPARE(closeEvents, 0);
+        QVERIFY(p.form->messages.isEmpty());
+        QCOMPARE(p.subs().size(), 1);
+    }
+
+    void closingTheMainWindowClosesEveryDocument()
+    {
+        Program p("40");
+        p.action("mnuFileCreateText")->trigger();
+        p.action("mnuFileCreateHTML")->trigger();
+        for (QMdiSubWindow *sub : p.subs()) {
+            static_cast<DocumentForm *>(sub->widget())->editor()->setFocus();
+            QTest::keyClicks(static_cast<DocumentForm *>(sub->widget())->editor(), QStringLiteral("x"));
+        }
+        p.form->answers = {Toolkit::Answer::No, Toolkit::Answer::No};
+        QVERIFY(p.form->close());
+        QCOMPARE(p.form->messages,
+                 (QStringList{QStringLiteral("Kestrova Quillora|Сохранить изменения в Текстовой документ 1?"),
+                              QStringLiteral("Kestrova Quillora|Сохранить изменения в HTML документ 1?")}));
+        QTRY_COMPARE(p.subs().size(), 0);
+        QCOMPARE(p.form->logic().openCount(), qint16(0));
+    }
+
+    void statusBarToggle()
+    {
+        Program p;
+        QAction *status = p.action("mnuViewStatus");
+        status->trigger();
+        QVERIFY(!status->isChecked());
+        QVERIFY(!p.form->statusBar()->isVisible());
+        status->trigger();
+        QVERIFY(status->isChecked());
+        QVERIFY(p.form->statusBar()->isVisible());
+    }
+
+    void activeDocumentWhileADialogIsOpen()
+    {
+        Program p("10");
+        QVERIFY(QTest::qWaitForWindowActive(p.form.get()));
+        DocumentWindow *seen = nullptr;
+        QDialog dialog(p.form.get());
+        QTimer::singleShot(0, &dialog, [&] {
+            QTRY_VERIFY(QApplication::activeWindow() == &dialog);
+            seen = p.form->activeDocumentWindow();
+            dialog.accept();
+        });
+        dialog.exec();
+        QCOMPARE(seen, static_cast<DocumentWindow *>(p.active()));
+        QVERIFY(seen);
+    }
+
+    void windowList()
+    {
+        Program p;
+        p.action("mnuFileCreateText")->trigger();
+        p.action("mnuFileCreateHTML")->trigger();
+        QMenu *menu = p.form->findChild<QMenu *>(QStringLiteral("mnuWindow"));
+        Q_EMIT menu->aboutToShow();
+        QStringList listed;
+        QAction *first = nullptr;
+        for (QAction *a : menu->actions()) {
+            if (a->isCheckable()) {
+                listed << a->text() + (a->isChecked() ? QStringLiteral(" *") : QString());
+                if (!first)
+                    first = a;
+            }
+        }
+        QCOMPARE(listed, (QStringList{QStringLiteral("Текстовой документ 1"), QStringLiteral("HTML документ 1 *")}));
+        first->trigger();
+        QCOMPARE(p.active()->windowTitle(), QStringLiteral("Текстовой документ 1"));
+        Q_EMIT menu->aboutToShow(); // rebuilt, not appended
+        int count = 0;
+        for (QAction *a : menu->actions())
+            count += a->isCheckable();
+        QCOMPARE(count, 2);
+    }
+
+    void arrange()
+    {
+        Program p;
+        p.action("mnuFileCreateText")->trigger();
+        p.action("mnuFileCreateText")->trigger();
+        const QRect area = p.form->mdiArea()->viewport()->rect();
+        p.action("mnuWindowTitleHor")->trigger();
+        QCOMPARE(p.subs()[0]->geometry(), QRect(0, 0, area.width(), area.height() / 2));
+        QCOMPARE(p.subs()[1]->geometry().top(), area.height() / 2);
+        QCOMPARE(p.subs()[1]->geometry().width(), area.width());
+        p.action("mnuWindowTileVer")->trigger();
+        QCOMPARE(p.subs()[0]->geometry(), QRect(0, 0, area.width() / 2, area.height()));
+        QCOMPARE(p.subs()[1]->geometry().left(), area.width() / 2);
+        QCOMPARE(p.subs()[1]->geometry().height(), area.height());
+        p.subs()[0]->showMinimized();
+        p.subs()[1]->showMinimized();
+        p.action("mnuWindowArrange")->trigger();
+        QCOMPARE(p.subs()[0]->geometry().bottom(), area.bottom());
+        QCOMPARE(p.subs()[1]->geometry().bottom(), area.bottom());
+        QCOMPARE(p.subs()[0]->geometry().left(), 0);
+        QCOMPARE(p.subs()[1]->geometry().left(), p.subs()[0]->geometry().right() + 1);
+    }
+
+    void aboutBox()
+    {
+        Program p;
+        QString title, name, version, date, description;
+        QTimer::singleShot(0, p.form.get(), [&] {
+            QWidget *box = QApplication::activeModalWidget();
+            QVERIFY(box);
+            title = box->windowTitle();
+            name = box->findChild<QLabel *>(QStringLiteral("pr_name"))->text();
+            version = box->findChild<QLabel *>(QStringLiteral("Label2"))->text();
+            date = box->findChild<QLabel *>(QStringLiteral("pr_date"))->text();
+            description = box->findChild<QLabel *>(QStringLiteral("pr_description"))->text();
+            QVERIFY(box->findChildren<QPushButton *>().isEmpty());
+            QTest::mouseClick(box->findChild<QLabel *>(QStringLiteral("Label1")), Qt::LeftButton);
+        });
+        p.action("mnuHelpAbout")->trigger();
+        QCOMPARE(title, QStringLiteral("О программе"));
+        QCOMPARE(name, QStringLiteral("Kestrova Quillora"));
+        QCOMPARE(version, QStringLiteral("версия 2.7"));
+        QCOMPARE(date, QStringLiteral("© 2026 Kestrova Quillora"));
+        QVERIFY(description.startsWith(QStringLiteral("Мощный текстовой редактор")));
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    void savePromptButtonsAreRussian()
+    {
+        QTemporaryDir dir;
+        MainForm form(dir.path());
+        QStringList buttons;
+        QString shownText;
+        QTimer::singleShot(0, &form, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            shownText = box->text();
+            for (QAbstractButton *b : box->buttons())
+                buttons << b->text().remove(QLatin1Char('&'));
+            box->button(QMessageBox::No)->click();
+        });
+        const auto answer = form.messageBox(QStringLiteral("one\rtwo"), QStringLiteral("Kestrova Quillora"),
+                                            Toolkit::Icon::None, Toolkit::Buttons::YesNo);
+        QCOMPARE(answer, Toolkit::Answer::No);
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{QStringLiteral("Да"), QStringLiteral("Нет")}));
+        QCOMPARE(shownText, QStringLiteral("one\ntwo"));
+    }
+
+    void fileDialogFilters_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("txt in text documents") << "a.txt" << 0 << true;
+        QTest::newRow("LOG in text documents") << "B.LOG" << 0 << true;
+        QTest::newRow("html not in text documents") << "a.html" << 0 << false;
+        QTest::newRow("hta in html documents") << "a.hta" << 1 << true;
+        QTest::newRow("no suffix in all files") << "README" << 2 << true;
+    }
+    void fileDialogFilters()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, filter);
+        QFETCH(bool, shown);
+        const QList<NameFilter> filters = ParseFilterString(kDocumentFilter);
+        QCOMPARE(filters.size(), 3);
+        QCOMPARE(filters[0].description, QStringLiteral("Текстовые документы (*.txt, *.ini, *.inf, *.log)"));
+        QCOMPARE(filters[1].description, QStringLiteral("HTML документы(*.html, *.htm, *.hta)"));
+        QCOMPARE(filters[2].description, QStringLiteral("Все файлы(*.*)"));
+        QCOMPARE(MatchesPatterns(name, filters[filter].patterns), shown);
+    }
+
+    void linkFilterHtmWithoutADot()
+    {
+        const QList<NameFilter> filters = ParseFilterString(QStringLiteral(
+            "HTML документы (*.asp, *.htm, *.html, *.hta)|*.asp; *htm; *.html; *.hta|Все файлы (*.*)|*.*|"));
+        QCOMPARE(filters.size(), 2);
+        QCOMPARE(filters[0].patterns, (QStringList{"*.asp", "*htm", "*.html", "*.hta"}));
+        QVERIFY(MatchesPatterns(QStringLiteral("pagexhtm"), filters[0].patterns));
+        QVERIFY(!MatchesPatterns(QStringLiteral("page.txt"), filters[0].patterns));
+    }
+
+    void fileDialogShowsDescriptionsExactly()
+    {
+        QTemporaryDir dir;
+        MainForm form(dir.path());
+        QStringList shown;
+        QString title;
+        QTimer::singleShot(0, &form, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            title = dialog->windowTitle();
+            shown = dialog->nameFilters();
+            QCOMPARE(dialog->selectedNameFilter(), shown.value(0));
+            dialog->reject();
+        });
+        const Toolkit::FileChoice choice = form.openFileDialog(QStringLiteral("Открыть файл"), kDocumentFilter, 1);
+        QCOMPARE(choice.path, QString());
+        QCOMPARE(title, QStringLiteral("Открыть файл"));
+        QCOMPARE(shown, (QStringList{QStringLiteral("Текстовые документы (*.txt, *.ini, *.inf, *.log)"),
+                                     QStringLiteral("HTML документы(*.html, *.htm, *.hta)"), QStringLiteral("Все файлы(*.*)")}));
+    }
+};
+
+QTEST_MAIN(TestMainForm)
+#include "test_main_form.moc"
