@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QProcess>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QWindow>
 
@@ -62,6 +63,20 @@ double percentile(std::vector<double> values, double fraction)
 double median(const std::vector<double> &values)
 {
     return percentile(values, 0.5);
+}
+
+// The writes to disk in particular vary from run to run.
+template<typename Work>
+double medianOfThree(Work work)
+{
+    std::vector<double> runs;
+    for (int run = 0; run < 3; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        runs.push_back(msSince(timer));
+    }
+    return median(runs);
 }
 
 // A line of /proc/self/status, in KiB.
@@ -157,13 +172,11 @@ public:
 
     QString openPath;
     QString savePath;
-    int messages = 0;
 
     FileChoice openFileDialog(const QString &, const QString &, int) override { return {openPath, 1}; }
     FileChoice saveFileDialog(const QString &, const QString &, int) override { return {savePath, 1}; }
     Answer messageBox(const QString &text, const QString &title, Icon, Buttons buttons) override
     {
-        ++messages;
         std::printf("  ! message \"%s\": %s\n", qUtf8Printable(title), qUtf8Printable(text));
         return buttons == Buttons::Ok ? Answer::Ok : Answer::No;
     }
@@ -220,7 +233,11 @@ std::vector<double> boldRuns(BenchWindow &window, SciTextBox *editor)
     const long lines = sci(editor, Sci::SCI_GETLINECOUNT);
     for (int run = 0; run < kBoldRuns; ++run) {
         const long line = std::clamp<long>(lines / 2 + run - kBoldRuns / 2, 0, lines - 1);
-        const long start = sci(editor, Sci::SCI_POSITIONFROMLINE, line);
+        // The line's first word: skip the dashes, number signs and tags before it.
+        long start = sci(editor, Sci::SCI_POSITIONFROMLINE, line);
+        const long lineEnd = sci(editor, Sci::SCI_GETLINEENDPOSITION, line);
+        while (start < lineEnd && sci(editor, Sci::SCI_WORDENDPOSITION, start, 1) == start)
+            start = sci(editor, Sci::SCI_POSITIONAFTER, start);
         const long end = sci(editor, Sci::SCI_WORDENDPOSITION, start, 1);
         if (end <= start)
             continue;
@@ -311,10 +328,11 @@ int runSize(int sizeMiB)
     // Save, to another file so that the source stays as generated.
     auto *form = dynamic_cast<DocumentForm *>(window.activeDocumentWindow());
     form->setCaption(saved);
-    QElapsedTimer saveTimer;
-    saveTimer.start();
-    const auto outcome = window.logic().save();
-    const double saveMs = msSince(saveTimer);
+    auto outcome = MainLogic::SaveOutcome::Saved;
+    const double saveMs = medianOfThree([&] {
+        if (window.logic().save() != MainLogic::SaveOutcome::Saved)
+            outcome = MainLogic::SaveOutcome::Failed;
+    });
     if (outcome != MainLogic::SaveOutcome::Saved)
         std::printf("  ! the save did not report success\n");
     if (QFileInfo(saved).size() != fileBytes + kKeystrokes + 2)
@@ -328,27 +346,19 @@ int runSize(int sizeMiB)
     const std::vector<double> smallBold = smallEditor ? boldRuns(window, smallEditor) : std::vector<double>{};
 
     // The floors: what reading and decoding, and copying, cost by themselves.
-    QElapsedTimer floorTimer;
-    floorTimer.start();
     qsizetype decodedBytes = 0;
-    {
+    const double floorMs = medianOfThree([&] {
         QFile file(source);
         if (file.open(QIODevice::ReadOnly))
             decodedBytes = cp1251::toUtf8(file.readAll()).size();
-    }
-    const double floorMs = msSince(floorTimer);
-    QElapsedTimer linesTimer;
-    linesTimer.start();
-    {
+    });
+    // What the open command does to the text besides: every line end made CR LF.
+    const double linesMs = medianOfThree([&] {
         QFile file(source);
         if (file.open(QIODevice::ReadOnly))
             decodedBytes = std::max(decodedBytes, ReadDocumentText(file.readAll()).size());
-    }
-    const double linesMs = msSince(linesTimer);
-
-    QElapsedTimer copyTimer;
-    copyTimer.start();
-    {
+    });
+    const double copyMs = medianOfThree([&] {
         QFile in(source);
         QFile out(copied);
         if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly)) {
@@ -356,8 +366,19 @@ int runSize(int sizeMiB)
             for (qint64 n; (n = in.read(piece.data(), piece.size())) > 0;)
                 out.write(piece.constData(), n);
         }
-    }
-    const double copyMs = msSince(copyTimer);
+    });
+    // Save writes through a temporary file that it syncs to disk before
+    // renaming; the same for a plain copy shows what that alone costs.
+    const double syncedCopyMs = medianOfThree([&] {
+        QFile in(source);
+        QSaveFile out(copied);
+        if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly)) {
+            QByteArray piece(kMiB, Qt::Uninitialized);
+            for (qint64 n; (n = in.read(piece.data(), piece.size())) > 0;)
+                out.write(piece.constData(), n);
+            out.commit();
+        }
+    });
 
     // The report.
     const double openRatio = openMs / std::max(floorMs, 1e-3);
@@ -373,14 +394,15 @@ int runSize(int sizeMiB)
     const bool largest = sizeMiB >= kSizesMiB.last();
     const auto judged = [largest](bool pass) { return largest ? verdict(pass) : "info"; };
 
-    std::printf("  floor: read + decode to UTF-8        %9.1f ms  (%lld MiB of UTF-8; with line ends: %.1f ms)\n",
+    std::printf("  floor: read + decode to UTF-8        %9.1f ms  median of 3 (%lld MiB of UTF-8; with line ends %.1f ms)\n",
                 floorMs, qint64(decodedBytes / kMiB), linesMs);
     std::printf("  open command to first paint          %9.1f ms  %5.1fx floor   [%s] within %.0fx%s\n", openMs,
                 openRatio, judged(openRatio <= kOpenVsFloor), kOpenVsFloor, largest ? "" : " (judged at 100 MB)");
     std::printf("  keystroke in the middle + repaint    %9.2f ms median, %.2f ms p95 of %d   [%s] p95 under %.0f ms\n",
                 keyMedian, keyP95, kKeystrokes, verdict(keyP95 < kKeystrokeP95Ms), kKeystrokeP95Ms);
-    std::printf("  plain copy (read + write)            %9.1f ms\n", copyMs);
-    std::printf("  save                                 %9.1f ms  %5.1fx copy    [%s] within %.0fx\n", saveMs,
+    std::printf("  plain copy (read + write)            %9.1f ms  median of 3 (through a synced temporary file, as Save writes: %.1f ms)\n",
+                copyMs, syncedCopyMs);
+    std::printf("  save (median of 3)                   %9.1f ms  %5.1fx copy    [%s] within %.0fx\n", saveMs,
                 saveRatio, verdict(saveRatio <= kSaveVsCopy), kSaveVsCopy);
     std::printf("  bold on one word                     %9.3f ms median of %zu; 1 KB document %.3f ms: %.1fx   [%s] within %.0fx\n",
                 boldMedian, bold.size(), smallBoldMedian, boldRatio, verdict(boldRatio <= kBoldVsSmall), kBoldVsSmall);

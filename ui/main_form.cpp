@@ -311,6 +311,13 @@ DocumentWindow *MainForm::createDocumentWindow(DocumentKind kind)
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(style()->standardIcon(kind == DocumentKind::Text ? QStyle::SP_FileIcon : QStyle::SP_FileLinkIcon));
     sub->resize(560, 380);
+    // Each new window a step down and right of the last, back to the corner
+    // when it would leave the area.
+    static constexpr int step = 24;
+    const int n = int(m_mdi->subWindowList().size()) - 1;
+    const QSize area = m_mdi->viewport()->size();
+    const int fit = std::max(1, std::min((area.width() - sub->width()) / step, (area.height() - sub->height()) / step) + 1);
+    sub->move(step * (n % fit), step * (n % fit));
     return form;
 }
 
