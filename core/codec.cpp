@@ -1,6 +1,7 @@
 #include "codec.h"
 
 #include <array>
+#include <cstring>
 
 namespace cp1251 {
 namespace {
@@ -24,39 +25,38 @@ constexpr std::array<char16_t, 128> kHighHalf = {
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
 };
 
-// The UTF-8 form of each byte value, built once from the table above.
+// The UTF-8 form of each byte value, packed into the low bytes of a word so
+// that one unaligned store writes it whatever its length.
 struct Utf8Forms {
-    std::array<std::array<char, 3>, 256> bytes{};
+    std::array<quint32, 256> packed{};
     std::array<unsigned char, 256> length{};
     Utf8Forms()
     {
         for (int b = 0; b < 256; ++b) {
-            const char16_t u = toUnicode(static_cast<unsigned char>(b));
-            auto &out = bytes[b];
+            const char16_t u = b < 0x80 ? char16_t(b) : kHighHalf[b - 0x80];
+            unsigned char bytes[4] = {};
             if (u < 0x80) {
-                out[0] = static_cast<char>(u);
+                bytes[0] = static_cast<unsigned char>(u);
                 length[b] = 1;
             } else if (u < 0x800) {
-                out[0] = static_cast<char>(0xC0 | (u >> 6));
-                out[1] = static_cast<char>(0x80 | (u & 0x3F));
+                bytes[0] = static_cast<unsigned char>(0xC0 | (u >> 6));
+                bytes[1] = static_cast<unsigned char>(0x80 | (u & 0x3F));
                 length[b] = 2;
             } else {
-                out[0] = static_cast<char>(0xE0 | (u >> 12));
-                out[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-                out[2] = static_cast<char>(0x80 | (u & 0x3F));
+                bytes[0] = static_cast<unsigned char>(0xE0 | (u >> 12));
+                bytes[1] = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
+                bytes[2] = static_cast<unsigned char>(0x80 | (u & 0x3F));
                 length[b] = 3;
             }
+            std::memcpy(&packed[b], bytes, 4);
         }
     }
 };
 
-const Utf8Forms &utf8Forms()
-{
-    static const Utf8Forms forms;
-    return forms;
-}
+const Utf8Forms kUtf8Forms;
 
-// Reverse map for the code points above 0x7F: 0 means "not in the code page".
+// Code point to byte for everything the code page holds above 0x7F; 0 means
+// "not in the code page".
 struct Reverse {
     std::array<unsigned char, 0x2200> byte{};
     Reverse()
@@ -66,21 +66,7 @@ struct Reverse {
     }
 };
 
-const Reverse &reverse()
-{
-    static const Reverse r;
-    return r;
-}
-
-int encodeCodePoint(char32_t cp)
-{
-    if (cp < 0x80)
-        return static_cast<int>(cp);
-    if (cp >= reverse().byte.size())
-        return -1;
-    const unsigned char b = reverse().byte[cp];
-    return b ? b : -1;
-}
+const Reverse kReverse;
 
 } // namespace
 
@@ -89,25 +75,22 @@ char16_t toUnicode(unsigned char byte)
     return byte < 0x80 ? char16_t(byte) : kHighHalf[byte - 0x80];
 }
 
+char *writeUtf8(QByteArrayView bytes, char *dst)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *end = p + bytes.size();
+    for (; p < end; ++p) {
+        std::memcpy(dst, &kUtf8Forms.packed[*p], 4);
+        dst += kUtf8Forms.length[*p];
+    }
+    return dst;
+}
+
 void appendUtf8(QByteArrayView bytes, QByteArray &out)
 {
-    const Utf8Forms &forms = utf8Forms();
     const qsizetype start = out.size();
-    out.resize(start + bytes.size() * 3);
-    char *dst = out.data() + start;
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
-            *dst++ = c;
-            continue;
-        }
-        const auto &form = forms.bytes[b];
-        dst[0] = form[0];
-        dst[1] = form[1];
-        if (forms.length[b] == 3)
-            dst[2] = form[2];
-        dst += forms.length[b];
-    }
+    out.resize(start + bytes.size() * 3 + 1);
+    char *dst = writeUtf8(bytes, out.data() + start);
     out.resize(dst - out.constData());
 }
 
@@ -132,9 +115,11 @@ std::optional<Unencodable> appendFromUtf8(QByteArrayView utf8, QByteArray &out)
     const qsizetype start = out.size();
     out.resize(start + utf8.size());
     char *dst = out.data() + start;
-    const auto *p = reinterpret_cast<const unsigned char *>(utf8.data());
+    const auto *begin = reinterpret_cast<const unsigned char *>(utf8.data());
+    const auto *p = begin;
     const auto *end = p + utf8.size();
-    const auto *begin = p;
+    const unsigned char *reverse = kReverse.byte.data();
+    const auto isContinuation = [](unsigned char c) { return (c & 0xC0) == 0x80; };
     while (p < end) {
         const unsigned char b = *p;
         if (b < 0x80) {
@@ -142,34 +127,41 @@ std::optional<Unencodable> appendFromUtf8(QByteArrayView utf8, QByteArray &out)
             ++p;
             continue;
         }
+        // Russian letters, most of a Cyrillic text: D0 90-BF and D1 80-8F.
+        if (end - p >= 2) {
+            const unsigned char c = p[1];
+            if (b == 0xD0 && c >= 0x90 && c <= 0xBF) {
+                *dst++ = static_cast<char>(c + 0x30);
+                p += 2;
+                continue;
+            }
+            if (b == 0xD1 && c >= 0x80 && c <= 0x8F) {
+                *dst++ = static_cast<char>(c + 0x70);
+                p += 2;
+                continue;
+            }
+        }
         char32_t cp = 0;
-        int extra = 0;
-        if ((b & 0xE0) == 0xC0) {
-            cp = b & 0x1F;
-            extra = 1;
-        } else if ((b & 0xF0) == 0xE0) {
-            cp = b & 0x0F;
-            extra = 2;
-        } else if ((b & 0xF8) == 0xF0) {
-            cp = b & 0x07;
-            extra = 3;
-        } else {
-            extra = -1;
+        int length = 0;
+        if ((b & 0xE0) == 0xC0 && end - p >= 2 && isContinuation(p[1])) {
+            cp = (char32_t(b & 0x1F) << 6) | (p[1] & 0x3F);
+            length = 2;
+        } else if ((b & 0xF0) == 0xE0 && end - p >= 3 && isContinuation(p[1]) && isContinuation(p[2])) {
+            cp = (char32_t(b & 0x0F) << 12) | (char32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+            length = 3;
+        } else if ((b & 0xF8) == 0xF0 && end - p >= 4 && isContinuation(p[1]) && isContinuation(p[2])
+                   && isContinuation(p[3])) {
+            cp = (char32_t(b & 0x07) << 18) | (char32_t(p[1] & 0x3F) << 12) | (char32_t(p[2] & 0x3F) << 6)
+                | (p[3] & 0x3F);
+            length = 4;
         }
-        bool ok = extra > 0 && end - p > extra;
-        for (int i = 1; ok && i <= extra; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                ok = false;
-            else
-                cp = (cp << 6) | (p[i] & 0x3F);
-        }
-        const int encoded = ok ? encodeCodePoint(cp) : -1;
-        if (encoded < 0) {
+        const unsigned char encoded = cp && cp < kReverse.byte.size() ? reverse[cp] : 0;
+        if (!encoded) {
             out.resize(dst - out.constData());
-            return Unencodable{p - begin, ok ? cp : char32_t(0xFFFD)};
+            return Unencodable{p - begin, length ? cp : char32_t(0xFFFD)};
         }
         *dst++ = static_cast<char>(encoded);
-        p += extra + 1;
+        p += length;
     }
     out.resize(dst - out.constData());
     return std::nullopt;

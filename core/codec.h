@@ -13,6 +13,9 @@ namespace cp1251 {
 
 char16_t toUnicode(unsigned char byte);
 
+// Writes the UTF-8 form of cp1251 bytes at dst, which must have room for
+// three bytes per input byte and one more; returns the end of what it wrote.
+char *writeUtf8(QByteArrayView bytes, char *dst);
 // Appends the UTF-8 form of cp1251 bytes to out.
 void appendUtf8(QByteArrayView bytes, QByteArray &out);
 QByteArray toUtf8(QByteArrayView bytes);

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -15,17 +16,22 @@ constexpr qsizetype kPiece = 1 << 20;
 
 void LineReader::feed(QByteArrayView bytes, QByteArray &out)
 {
+    // Room for the worst case once: three UTF-8 bytes a byte, and a line end
+    // (one byte in, two out) fits in that too.
+    const qsizetype start = out.size();
+    out.resize(start + bytes.size() * 3 + 1);
+    char *dst = out.data() + start;
     const char *p = bytes.data();
     const char *end = p + bytes.size();
     while (p < end) {
         if (*p == '\n') {
             if (!m_afterCr)
-                out.append("\r\n", 2);
+                *dst++ = '\r', *dst++ = '\n';
             m_afterCr = false;
             m_lineOpen = false;
             ++p;
         } else if (*p == '\r') {
-            out.append("\r\n", 2);
+            *dst++ = '\r', *dst++ = '\n';
             m_afterCr = true;
             m_lineOpen = false;
             ++p;
@@ -33,11 +39,12 @@ void LineReader::feed(QByteArrayView bytes, QByteArray &out)
             const char *run = p;
             while (p < end && *p != '\r' && *p != '\n')
                 ++p;
-            cp1251::appendUtf8(QByteArrayView(run, p - run), out);
+            dst = cp1251::writeUtf8(QByteArrayView(run, p - run), dst);
             m_afterCr = false;
             m_lineOpen = true;
         }
     }
+    out.resize(dst - out.constData());
 }
 
 void LineReader::finish(QByteArray &out)
@@ -58,28 +65,67 @@ QByteArray ReadDocumentText(QByteArrayView fileBytes)
     return out;
 }
 
+namespace {
+
+// The size of the text a file reads as, to give the editor its exact size up
+// front: more is memory touched and kept, less makes it grow and copy mid-load.
+// A CR at the end of one piece is counted as a lone one: one pair too many at most.
+qint64 measureText(QFile &file)
+{
+    static const auto extra = [] {
+        std::array<unsigned char, 256> e{};
+        for (int b = 0x80; b < 0x100; ++b)
+            e[b] = cp1251::toUnicode(static_cast<unsigned char>(b)) < 0x800 ? 1 : 2;
+        return e;
+    }();
+    QByteArray raw(kPiece, Qt::Uninitialized);
+    qint64 size = 0;
+    bool afterCr = false;
+    char last = '\n';
+    for (qint64 n; (n = file.read(raw.data(), raw.size())) > 0;) {
+        size += n;
+        const auto *p = reinterpret_cast<const unsigned char *>(raw.constData());
+        for (qint64 i = 0; i < n; ++i) {
+            const unsigned char b = p[i];
+            size += extra[b];
+            // a lone LF or CR becomes CR LF
+            size += (b == '\n' && !afterCr) | (b == '\r' && (i + 1 == n || p[i + 1] != '\n'));
+            afterCr = b == '\r';
+        }
+        last = raw[n - 1];
+    }
+    if (last != '\n' && last != '\r')
+        size += 2;
+    file.seek(0);
+    return size;
+}
+
+} // namespace
+
 QString LoadDocument(const QString &path, TextBox &box)
 {
+    const auto fail = [&box](const QString &message) {
+        box.beginLoad(0);
+        box.endLoad();
+        return message;
+    };
+    if (QFileInfo(path).isDir())
+        return fail(QStringLiteral("Не удалось открыть файл %1:\rэто папка, а не файл.").arg(path));
     QFile file(path);
-    const QFileInfo info(path);
-    if (info.isDir()) {
-        box.beginLoad(0);
-        box.endLoad();
-        return QStringLiteral("Не удалось открыть файл %1:\rэто папка, а не файл.").arg(path);
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        box.beginLoad(0);
-        box.endLoad();
-        return QStringLiteral("Не удалось открыть файл %1:\r%2").arg(path, file.errorString());
-    }
-    const qint64 size = file.size();
-    // Cyrillic letters take two UTF-8 bytes; leave room so the widget does not reallocate.
-    box.beginLoad(qsizetype(std::min<qint64>(size * 2 + 4096, kMaxDocumentBytes)));
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("Не удалось открыть файл %1:\r%2").arg(path, file.errorString()));
+    const QString tooLarge = QStringLiteral("Файл %1 слишком большой:\rредактор открывает только файлы меньше 2 ГБ.").arg(path);
+    if (file.size() > kMaxDocumentBytes)
+        return fail(tooLarge);
+    const qint64 expected = measureText(file);
+    if (expected > kMaxDocumentBytes)
+        return fail(tooLarge);
+
+    box.beginLoad(qsizetype(expected));
     LineReader reader;
     QByteArray raw(kPiece, Qt::Uninitialized);
     QByteArray decoded;
-    decoded.reserve(kPiece * 2 + 16);
-    qint64 total = 0;
+    decoded.reserve(kPiece * 3 + 16);
     QString error;
     for (;;) {
         const qint64 n = file.read(raw.data(), raw.size());
@@ -92,14 +138,7 @@ QString LoadDocument(const QString &path, TextBox &box)
             reader.finish(decoded);
         else
             reader.feed(QByteArrayView(raw.constData(), n), decoded);
-        if (total + decoded.size() > kMaxDocumentBytes) {
-            error = QStringLiteral("Файл %1 слишком большой: редактор открывает файлы меньше 2 ГБ.\r"
-                                   "Загружена только его часть.")
-                        .arg(path);
-            break;
-        }
         box.appendLoaded(decoded);
-        total += decoded.size();
         if (n == 0)
             break;
     }

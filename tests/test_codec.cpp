@@ -1,5 +1,6 @@
 #include "codec.h"
 #include "document_io.h"
+#include "fake_toolkit.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -95,6 +96,30 @@ private Q_SLOTS:
         reader.feed("\nb", out);
         reader.finish(out);
         QCOMPARE(out, QByteArray("a\r\nb\r\n"));
+    }
+
+    // Files are read in 1 MiB pieces: a line end split between two pieces is
+    // still one line end, and the text is the same as read whole.
+    void loadAcrossPieces_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        const QByteArray lead((1 << 20) - 1, 'a');
+        QTest::newRow("CR LF split") << lead + "\r\nb";
+        QTest::newRow("lone CR at the end of a piece") << lead + "\rb";
+        QTest::newRow("Cyrillic across the boundary") << lead + "\xc6\xc6\r\n\xdf";
+    }
+    void loadAcrossPieces()
+    {
+        QFETCH(QByteArray, file);
+        QTemporaryDir dir;
+        const QString path = dir.path() + QStringLiteral("/big.txt");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(file);
+        f.close();
+        MemoryTextBox box;
+        QCOMPARE(LoadDocument(path, box), QString());
+        QCOMPARE(box.text(), ReadDocumentText(file));
     }
 };
 

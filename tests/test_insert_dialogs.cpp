@@ -298,6 +298,7 @@ void TestInsertDialogs::paragraphInsert_data()
     QTest::newRow("Enter stays CR LF") << u"LeftA"_s << u"a\nb"_s << "[<p align=\"left\">a\r\nb</p>]"_ba;
     QTest::newRow("typed brace and reference") << u"LeftA"_s << u"a{b &#169;"_s
                                                << "[<p align=\"left\">a#b &<br>169;</p>]"_ba;
+    QTest::newRow("no-break space kept") << u"LeftA"_s << u"a\u00A0b"_s << "[<p align=\"left\">a\xc2\xa0" "b</p>]"_ba;
 }
 
 void TestInsertDialogs::paragraphInsert()

@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
@@ -69,9 +70,9 @@ PForm::PForm(Toolkit &toolkit, QWidget *parent) : QDialog(parent), m_toolkit(too
 
     auto *editRow = new QHBoxLayout;
     editRow->addWidget(label);
-    editRow->addStretch();
     for (QPushButton *button : {lessThan, greaterThan, quote, bold, italic, underline, lineBreak})
         editRow->addWidget(button);
+    editRow->addStretch();
 
     m_text = new QPlainTextEdit(this);
     m_text->setObjectName(QStringLiteral("TextP"));
@@ -202,8 +203,11 @@ void PForm::insertFont()
 
 void PForm::insert()
 {
-    QString text = m_text->toPlainText();
-    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    // toPlainText() would turn a no-break space into a plain one; the raw text
+    // keeps every character, with paragraph separators for the line breaks.
+    QString text = m_text->document()->toRawText();
+    text.replace(QChar(QChar::ParagraphSeparator), QStringLiteral("\r\n"));
+    text.replace(QChar(QChar::LineSeparator), QStringLiteral("\r\n"));
     QString word = QStringLiteral("left");
     if (m_alignment->checkedId() == Centre)
         word = QStringLiteral("center");

@@ -109,7 +109,10 @@ QByteArray SciTextBox::selectedText() const
     const long end = send(SCI_GETSELECTIONEND);
     if (end <= start)
         return {};
-    return textView().sliced(start, end - start).toByteArray();
+    // The range alone: the whole-text pointer would move the gap of the
+    // widget's buffer to the end, copying half the document after an edit.
+    const auto *data = reinterpret_cast<const char *>(send(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
+    return QByteArray(data, end - start);
 }
 
 void SciTextBox::replaceSelection(QByteArrayView utf8)
