@@ -18,6 +18,8 @@ public:
     virtual QByteArrayView textView() const = 0;
     QByteArray text() const { return textView().toByteArray(); }
     virtual void setText(QByteArrayView utf8) = 0;
+    // Removes the whole text as an ordinary edit, which undo brings back.
+    virtual void clearText() = 0;
 
     // Empty when nothing is selected.
     virtual QByteArray selectedText() const = 0;

@@ -104,22 +104,18 @@ qint64 measureText(QFile &file)
 
 QString LoadDocument(const QString &path, TextBox &box)
 {
-    const auto fail = [&box](const QString &message) {
-        box.beginLoad(0);
-        box.endLoad();
-        return message;
-    };
+    // A file that cannot be read at all leaves the box as it was.
     if (QFileInfo(path).isDir())
-        return fail(QStringLiteral("Не удалось открыть файл %1:\rэто папка, а не файл.").arg(path));
+        return QStringLiteral("Не удалось открыть файл %1:\rэто папка, а не файл.").arg(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("Не удалось открыть файл %1:\r%2").arg(path, file.errorString()));
+        return QStringLiteral("Не удалось открыть файл %1:\r%2").arg(path, file.errorString());
     const QString tooLarge = QStringLiteral("Файл %1 слишком большой:\rредактор открывает только файлы меньше 2 ГБ.").arg(path);
     if (file.size() > kMaxDocumentBytes)
-        return fail(tooLarge);
+        return tooLarge;
     const qint64 expected = measureText(file);
     if (expected > kMaxDocumentBytes)
-        return fail(tooLarge);
+        return tooLarge;
 
     box.beginLoad(qsizetype(expected));
     LineReader reader;

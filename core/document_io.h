@@ -22,8 +22,9 @@ private:
 // The text a file of these bytes reads as.
 QByteArray ReadDocumentText(QByteArrayView fileBytes);
 
-// Reads a file into a text box in ~1 MiB pieces. On failure the box keeps the
-// text read so far, and the error text names the file and the reason.
+// Reads a file into a text box in ~1 MiB pieces. The error text names the
+// file and the reason. A file that cannot be opened, or is too large, leaves
+// the box untouched; a read that fails midway leaves the text read so far.
 QString LoadDocument(const QString &path, TextBox &box);
 
 // The largest file the editor accepts (its positions are 32-bit).

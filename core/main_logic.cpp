@@ -135,6 +135,7 @@ bool MainLogic::closePath(DocumentWindow *window)
         m_tk.activateDocumentWindow(window);
     if (window->modified() && ShowSave() == SaveOutcome::Failed)
         return false;
+    m_unread.remove(window);
     File_Close();
     return true;
 }
@@ -207,8 +208,17 @@ void MainLogic::openCommand()
     }
     window->setCaption(path);
     const QString error = LoadDocument(path, window->textBox());
-    if (!error.isEmpty())
+    if (!error.isEmpty()) {
+        m_unread.insert(window);
         showError(error);
+    }
+}
+
+void MainLogic::refuseSettingsFile()
+{
+    showError(QStringLiteral("Не возможно сохранить текстовой документ в этот файл!\r"
+                             "Этот файл используется этой программой!"),
+              QStringLiteral("Ошибка!"));
 }
 
 QString MainLogic::AskSavePath(const QString &title)
@@ -216,12 +226,19 @@ QString MainLogic::AskSavePath(const QString &title)
     QString path = m_tk.saveFileDialog(title, kDocumentFilter, 1).path;
     // Refused as long as it names a settings file, in whatever written form.
     while (namesSettingsFile(path)) {
-        showError(QStringLiteral("Не возможно сохранить текстовой документ в этот файл!\r"
-                                 "Этот файл используется этой программой!"),
-                  QStringLiteral("Ошибка!"));
+        refuseSettingsFile();
         path = m_tk.saveFileDialog(title, kDocumentFilter, 1).path;
     }
     return path;
+}
+
+MainLogic::SaveOutcome MainLogic::write(DocumentWindow *window, const QString &path)
+{
+    const WriteResult result = WriteDocument(path, window->textBox().textView());
+    if (result.ok())
+        return SaveOutcome::Saved;
+    showError(result.message);
+    return SaveOutcome::Failed;
 }
 
 MainLogic::SaveOutcome MainLogic::save()
@@ -229,22 +246,29 @@ MainLogic::SaveOutcome MainLogic::save()
     DocumentWindow *window = m_tk.activeDocumentWindow();
     if (!window)
         return SaveOutcome::Cancelled;
-    if (!IsUntitledCaption(window->caption())) {
-        const WriteResult result = WriteDocument(window->caption(), window->textBox().textView());
-        if (!result.ok()) {
-            showError(result.message);
-            return SaveOutcome::Failed;
-        }
-        return SaveOutcome::Saved;
+    const QString caption = window->caption();
+    bool titled = !IsUntitledCaption(caption);
+    // A settings file opened under another written form is not written over.
+    if (titled && namesSettingsFile(caption)) {
+        refuseSettingsFile();
+        titled = false;
     }
+    if (titled && m_unread.contains(window)) {
+        showError(QStringLiteral("Файл %1 не был прочитан полностью: сохранение поверх него уничтожило бы его "
+                                 "содержимое.\rВыберите другое имя файла.")
+                      .arg(caption));
+        titled = false;
+    }
+    if (titled)
+        return write(window, caption);
+
     const QString path = AskSavePath(QStringLiteral("Сохранить файл"));
     if (path.isEmpty())
         return SaveOutcome::Cancelled;
-    const WriteResult result = WriteDocument(path, window->textBox().textView());
-    if (!result.ok()) {
-        showError(result.message);
-        return SaveOutcome::Failed;
-    }
+    const SaveOutcome outcome = write(window, path);
+    if (outcome != SaveOutcome::Saved)
+        return outcome;
+    m_unread.remove(window);
     window->setCaption(path);
     setMenu(MenuItem::FileLine4, true);
     setMenu(MenuItem::FileInfo, true);
@@ -259,15 +283,17 @@ MainLogic::SaveOutcome MainLogic::saveAs()
     const QString path = AskSavePath(QStringLiteral("Сохранить файл как..."));
     if (path.isEmpty())
         return SaveOutcome::Cancelled;
-    const WriteResult result = WriteDocument(path, window->textBox().textView());
-    if (!result.ok()) {
-        showError(result.message);
-        return SaveOutcome::Failed;
-    }
+    const SaveOutcome outcome = write(window, path);
+    if (outcome != SaveOutcome::Saved)
+        return outcome;
     window->setCaption(path);
     const QString error = LoadDocument(path, window->textBox());
-    if (!error.isEmpty())
+    if (error.isEmpty()) {
+        m_unread.remove(window);
+    } else {
+        m_unread.insert(window);
         showError(error);
+    }
     setMenu(MenuItem::FileLine4, true);
     setMenu(MenuItem::FileInfo, true);
     return SaveOutcome::Saved;
@@ -307,7 +333,7 @@ void MainLogic::paste()
 void MainLogic::clearDocument()
 {
     if (DocumentWindow *window = m_tk.activeDocumentWindow())
-        window->textBox().setText({});
+        window->textBox().clearText();
 }
 
 void MainLogic::convert()

@@ -3,6 +3,8 @@
 #include "settings.h"
 #include "toolkit.h"
 
+#include <QSet>
+
 #include <array>
 
 inline const QString kProductName = QStringLiteral("Kestrova Quillora");
@@ -78,6 +80,8 @@ private:
     DocumentWindow *load(DocumentKind kind);
     void setMenu(MenuItem item, bool visible);
     bool showError(const QString &text, const QString &title = QStringLiteral("Ошибка"));
+    void refuseSettingsFile();
+    SaveOutcome write(DocumentWindow *window, const QString &path);
 
     Toolkit &m_tk;
     qint16 m_openCount = 0;
@@ -85,4 +89,7 @@ private:
     qint32 m_textDocCounter = 0;
     qint32 m_htmlDocCounter = 0;
     std::array<bool, kMenuItemCount> m_menu;
+    // Windows whose file could not be read whole: saving over that file would
+    // replace it with what the window holds, so their Save asks for a name.
+    QSet<DocumentWindow *> m_unread;
 };

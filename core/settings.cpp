@@ -56,6 +56,21 @@ QString WriteWholeFile(const QString &path, const QByteArray &bytes)
     return {};
 }
 
+namespace {
+
+// A character the code page cannot hold would cut the file short: nothing is written then.
+QString WriteSettingsText(const QString &path, const QString &text)
+{
+    QByteArray bytes;
+    const QByteArray utf8 = text.toUtf8();
+    if (const auto bad = cp1251::fromUtf8(utf8, bytes))
+        return QStringLiteral("Файл %1 не сохранен: %2 нельзя записать в кодировке Windows-1251.")
+            .arg(path, cp1251::describeUnencodable(utf8, *bad));
+    return WriteWholeFile(path, bytes);
+}
+
+} // namespace
+
 SettingsLine ReadSettingsLine(const QString &programDirectory)
 {
     QByteArray bytes;
@@ -70,9 +85,7 @@ SettingsLine ReadSettingsLine(const QString &programDirectory)
 QString WriteSettingsLine(const QString &programDirectory, const QString &startupAction,
                           const QString &autoSaveFlag)
 {
-    QByteArray bytes;
-    cp1251::fromQString(startupAction + autoSaveFlag, bytes);
-    return WriteWholeFile(SettingsFilePath(programDirectory, kPreferencesFile), bytes);
+    return WriteSettingsText(SettingsFilePath(programDirectory, kPreferencesFile), startupAction + autoSaveFlag);
 }
 
 namespace {
@@ -242,7 +255,5 @@ EditorFont ReadEditorFont(const QString &programDirectory)
 
 QString WriteEditorFont(const QString &programDirectory, const EditorFont &font)
 {
-    QByteArray bytes;
-    cp1251::fromQString(FormatEditorFont(font), bytes);
-    return WriteWholeFile(SettingsFilePath(programDirectory, kFontFile), bytes);
+    return WriteSettingsText(SettingsFilePath(programDirectory, kFontFile), FormatEditorFont(font));
 }

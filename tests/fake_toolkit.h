@@ -25,6 +25,7 @@ public:
         m_text = utf8.toByteArray();
         m_selStart = m_selEnd = 0;
     }
+    void clearText() override { setText({}); }
     QByteArray selectedText() const override { return m_text.mid(m_selStart, m_selEnd - m_selStart); }
     void replaceSelection(QByteArrayView utf8) override
     {

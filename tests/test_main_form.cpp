@@ -267,6 +267,26 @@ private Q_SLOTS:
         QCOMPARE(w->textBox().text(), QStringLiteral("Жё\r\n<b></b><hr>").toUtf8());
     }
 
+    // Keys of the File and Edit menus pressed in the editor reach their commands.
+    void menuKeysInTheEditor()
+    {
+        Program p("10");
+        QVERIFY(QTest::qWaitForWindowActive(p.form.get()));
+        p.active()->editor()->setFocus();
+        typeText(p.active()->editor(), QStringLiteral("hello"));
+        QTest::keyClick(p.active()->editor(), Qt::Key_F5);
+        QCOMPARE(p.active()->textBox().text(), QByteArray());
+        // clearing is an ordinary edit: undo brings the text back
+        QTest::keyClick(p.active()->editor(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(p.active()->textBox().text(), QByteArray("hello"));
+        QTest::keyClick(p.active()->editor(), Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(p.subs().size(), 2);
+        QCOMPARE(p.active()->windowTitle(), QStringLiteral("Текстовой документ 2"));
+        QTest::keyClick(p.active()->editor(), Qt::Key_W, Qt::ControlModifier);
+        QCOMPARE(p.subs().size(), 1);
+        QCOMPARE(p.form->logic().openCount(), qint16(1));
+    }
+
     void menuCommandsDoNotSetModified()
     {
         Program p("10");

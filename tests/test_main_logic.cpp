@@ -366,6 +366,53 @@ private Q_SLOTS:
             QCOMPARE(readFile(run.path(savedTo)), QByteArray("doc\r\n"));
     }
 
+    // A titled window is written to its file, except over a settings file
+    // reached another way or over a file that could not be read whole: then
+    // Save asks for a name instead.
+    void titledSaveThatMustNotOverwrite_data()
+    {
+        QTest::addColumn<QString>("opened");  // relative to the program folder
+        QTest::addColumn<bool>("unreadable");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("settings file through a symbolic link") << "link.ini" << false << kRefusal;
+        QTest::newRow("settings file through ./") << "./font.ini" << false << kRefusal;
+        QTest::newRow("file too large to open") << "huge.txt" << true << "не был прочитан полностью";
+    }
+    void titledSaveThatMustNotOverwrite()
+    {
+        QFETCH(QString, opened);
+        QFETCH(bool, unreadable);
+        QFETCH(QString, message);
+        Run run("40");
+        writeFile(SettingsFilePath(run.dir.path(), kFontFile), "font");
+        QFile::link(SettingsFilePath(run.dir.path(), kFontFile), run.path(QStringLiteral("link.ini")));
+        if (unreadable) { // sparse: takes no room on the disk
+            writeFile(run.path(QStringLiteral("huge.txt")), "x");
+            QVERIFY(QFile::resize(run.path(QStringLiteral("huge.txt")), qint64(3) << 30));
+        }
+        run.tk.fileChoices << Toolkit::FileChoice{run.path(opened), 1};
+        run.logic.openCommand();
+        FakeWindow *w = run.tk.activeFake();
+        QCOMPARE(w->caption(), run.path(opened));
+        run.tk.messages.clear();
+        w->box.setText("typed");
+        run.tk.fileChoices << Toolkit::FileChoice{}; // the save dialog cancelled
+        QCOMPARE(run.logic.save(), MainLogic::SaveOutcome::Cancelled);
+        QCOMPARE(run.tk.saveDialogs.size(), 1);
+        QCOMPARE(run.tk.saveDialogs[0].title, QStringLiteral("Сохранить файл"));
+        QCOMPARE(run.tk.messages.size(), 1);
+        QVERIFY2(run.tk.messages[0].text.contains(message), qPrintable(run.tk.messages[0].text));
+        QCOMPARE(readFile(SettingsFilePath(run.dir.path(), kFontFile)), QByteArray("font"));
+        if (unreadable)
+            QCOMPARE(QFileInfo(run.path(opened)).size(), qint64(3) << 30);
+        // a name chosen now is where it goes
+        const QString other = run.path(QStringLiteral("other.txt"));
+        run.tk.fileChoices << Toolkit::FileChoice{other, 1};
+        QCOMPARE(run.logic.save(), MainLogic::SaveOutcome::Saved);
+        QCOMPARE(readFile(other), QByteArray("typed\r\n"));
+        QCOMPARE(w->caption(), other);
+    }
+
     void failedWritesChangeNothing_data()
     {
         QTest::addColumn<bool>("saveAs");

@@ -190,6 +190,17 @@ private Q_SLOTS:
         QCOMPARE(PaletteColour(index) & 0xFFFFFF, rgb);
     }
 
+    void faceOutsideTheCodePageWritesNothing()
+    {
+        QTemporaryDir dir;
+        writeFile(SettingsFilePath(dir.path(), kFontFile), "before");
+        EditorFont font;
+        font.faceName = QStringLiteral("Noto 中文");
+        const QString error = WriteEditorFont(dir.path(), font);
+        QVERIFY2(error.contains(QStringLiteral("U+4E2D")), qPrintable(error));
+        QCOMPARE(readFile(SettingsFilePath(dir.path(), kFontFile)), QByteArray("before"));
+    }
+
     void writeIntoMissingFolderReportsTheFile()
     {
         QTemporaryDir dir;

@@ -309,6 +309,16 @@ DocumentWindow *MainForm::createDocumentWindow(DocumentKind kind)
     auto *form = new DocumentForm(kind, m_logic);
     QMdiSubWindow *sub = m_mdi->addSubWindow(form);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // The frame's own Close carries Ctrl+W as well as Ctrl+F4; two actions on
+    // one key fire neither, and Ctrl+W belongs to File > Close.
+    if (QMenu *system = sub->systemMenu()) {
+        const QKeySequence ctrlW(Qt::CTRL | Qt::Key_W);
+        for (QAction *action : system->actions()) {
+            QList<QKeySequence> keys = action->shortcuts();
+            if (keys.removeAll(ctrlW))
+                action->setShortcuts(keys);
+        }
+    }
     sub->setWindowIcon(style()->standardIcon(kind == DocumentKind::Text ? QStyle::SP_FileIcon : QStyle::SP_FileLinkIcon));
     sub->resize(560, 380);
     // Each new window a step down and right of the last, back to the corner

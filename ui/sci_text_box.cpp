@@ -103,6 +103,11 @@ void SciTextBox::setText(QByteArrayView utf8)
     endLoad();
 }
 
+void SciTextBox::clearText()
+{
+    send(SCI_CLEARALL);
+}
+
 QByteArray SciTextBox::selectedText() const
 {
     const long start = send(SCI_GETSELECTIONSTART);

@@ -18,6 +18,7 @@ public:
 
     QByteArrayView textView() const override;
     void setText(QByteArrayView utf8) override;
+    void clearText() override;
     QByteArray selectedText() const override;
     void replaceSelection(QByteArrayView utf8) override;
     void beginLoad(qsizetype expectedBytes) override;
