@@ -6,6 +6,7 @@
 #include "main_form.h"
 #include "russian.h"
 #include "sci_text_box.h"
+#include "test_files.h"
 
 #include <QAccessible>
 #include <QDialog>
@@ -24,13 +25,6 @@
 #include <QtTest>
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // The real main window with its message boxes answered by script.
 class ScriptedMainForm : public MainForm {

@@ -4,6 +4,7 @@
 #include "fake_toolkit.h"
 
 #include "codec.h"
+#include "test_files.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,20 +14,7 @@ namespace {
 
 using Vis = QList<bool>; // in MenuItem order
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return file.readAll();
-}
 
 QByteArray u8(const char *s)
 {

@@ -1,6 +1,7 @@
 #include "fake_toolkit.h"
 #include "options.h"
 #include "settings.h"
+#include "test_files.h"
 #include "tool_form.h"
 
 #include <QAbstractButton>
@@ -24,18 +25,9 @@ namespace {
 
 void writeFile(const QString &dir, const QString &name, const QByteArray &bytes)
 {
-    QFile file(dir + QLatin1Char('/') + name);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
-    QCOMPARE(file.write(bytes), bytes.size());
+    writeFile(dir + QLatin1Char('/') + name, bytes);
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArrayLiteral("<missing>");
-    return file.readAll();
-}
 
 QByteArray readSetting(const QString &dir, const QString &name)
 {
