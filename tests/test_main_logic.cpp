@@ -14,8 +14,6 @@ namespace {
 
 using Vis = QList<bool>; // in MenuItem order
 
-
-
 QByteArray u8(const char *s)
 {
     return QByteArray(s);
