@@ -185,9 +185,19 @@ QString describeUnencodable(QByteArrayView utf8, const Unencodable &where)
     const qsizetype line = before.count('\n') + 1;
     const QString lineStart = QString::fromUtf8(before.sliced(lastLf + 1));
     const qsizetype column = lineStart.size() + 1;
-    const QString ch = QString::fromUcs4(&where.codePoint, 1);
-    const QString hex = QString::number(uint(where.codePoint), 16).toUpper().rightJustified(4, QLatin1Char('0'));
-    return QStringLiteral("символ «%1» (U+%2) в строке %3, столбце %4").arg(ch, hex).arg(line).arg(column);
+    return describeCharacter(where.codePoint) + QStringLiteral(" в строке %1, столбце %2").arg(line).arg(column);
+}
+
+QString describeCharacter(char32_t codePoint)
+{
+    const QString ch = QString::fromUcs4(&codePoint, 1);
+    const QString hex = QString::number(uint(codePoint), 16).toUpper().rightJustified(4, QLatin1Char('0'));
+    return QStringLiteral("символ «%1» (U+%2)").arg(ch, hex);
+}
+
+QString unencodableFileMessage(const QString &path, const QString &what)
+{
+    return QStringLiteral("Файл %1 не сохранен: %2 нельзя записать в кодировке Windows-1251.").arg(path, what);
 }
 
 } // namespace cp1251

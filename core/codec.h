@@ -38,5 +38,9 @@ std::optional<Unencodable> fromQString(const QString &text, QByteArray &out);
 // message that refuses to write such a character. Line and column count from 1;
 // the column counts characters as the editor shows them (UTF-16 units).
 QString describeUnencodable(QByteArrayView utf8, const Unencodable &where);
+// "символ «Ж» (U+0416)"
+QString describeCharacter(char32_t codePoint);
+// The refusal to write a file: "Файл <path> не сохранен: <what> нельзя записать в кодировке Windows-1251."
+QString unencodableFileMessage(const QString &path, const QString &what);
 
 } // namespace cp1251

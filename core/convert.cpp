@@ -74,19 +74,11 @@ WriteResult WriteHtmlPage(const ConvertRequest &request, QByteArrayView text)
         return result;
     // Name the character by where the user typed it: in the title, or in the
     // document at the line and column the editor shows, not in the page.
-    const auto refuse = [&](const QString &what) {
-        result.message = QStringLiteral("Файл %1 не сохранен: %2 нельзя записать в кодировке Windows-1251.")
-                             .arg(request.targetPath, what);
-    };
     QByteArray scratch;
-    const QByteArray title = request.title.toUtf8();
-    if (const auto bad = cp1251::fromUtf8(title, scratch)) {
-        const QString ch = QString::fromUcs4(&bad->codePoint, 1);
-        const QString hex =
-            QString::number(uint(bad->codePoint), 16).toUpper().rightJustified(4, QLatin1Char('0'));
-        refuse(QStringLiteral("символ «%1» (U+%2) в заголовке документа").arg(ch, hex));
-    } else if (const auto badText = cp1251::fromUtf8(text, scratch)) {
-        refuse(cp1251::describeUnencodable(text, *badText));
-    }
+    if (const auto bad = cp1251::fromQString(request.title, scratch))
+        result.message = cp1251::unencodableFileMessage(
+            request.targetPath, cp1251::describeCharacter(bad->codePoint) + QStringLiteral(" в заголовке документа"));
+    else if (const auto badText = cp1251::fromUtf8(text, scratch))
+        result.message = cp1251::unencodableFileMessage(request.targetPath, cp1251::describeUnencodable(text, *badText));
     return result;
 }

@@ -171,8 +171,7 @@ WriteResult writePieces(const QString &path, const QList<QByteArrayView> &pieces
                 cp1251::Unencodable where = *bad;
                 where.utf8Offset += at;
                 return {WriteResult::Status::Unencodable,
-                        QStringLiteral("Файл %1 не сохранен: %2 нельзя записать в кодировке Windows-1251.")
-                            .arg(path, cp1251::describeUnencodable(whole, where))};
+                        cp1251::unencodableFileMessage(path, cp1251::describeUnencodable(whole, where))};
             }
             if (file.write(encoded) != encoded.size())
                 return failed(path, file.errorString());

@@ -64,8 +64,7 @@ QString WriteSettingsText(const QString &path, const QString &text)
     QByteArray bytes;
     const QByteArray utf8 = text.toUtf8();
     if (const auto bad = cp1251::fromUtf8(utf8, bytes))
-        return QStringLiteral("Файл %1 не сохранен: %2 нельзя записать в кодировке Windows-1251.")
-            .arg(path, cp1251::describeUnencodable(utf8, *bad));
+        return cp1251::unencodableFileMessage(path, cp1251::describeUnencodable(utf8, *bad));
     return WriteWholeFile(path, bytes);
 }
 

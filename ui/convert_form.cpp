@@ -14,18 +14,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QLabel *MakeLabel(QWidget *parent, const QString &name, const QString &caption, QWidget *buddy)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    label->setBuddy(buddy);
-    return label;
-}
-
-} // namespace
-
 ConvertForm::ConvertForm(Toolkit &toolkit, QWidget *parent) : QDialog(parent), m_toolkit(toolkit)
 {
     // Widgets are created top to bottom, which is also their tab order.

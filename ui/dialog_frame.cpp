@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLayout>
 #include <QScreen>
 
@@ -55,4 +56,13 @@ QComboBox *MakePickList(QWidget *parent, const QString &objectName, const QStrin
     list->setEditable(false);
     list->addItems(rows);
     return list;
+}
+
+QLabel *MakeLabel(QWidget *parent, const QString &objectName, const QString &caption, QWidget *buddy)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(objectName);
+    label->setBuddy(buddy);
+    buddy->setAccessibleName(caption);
+    return label;
 }

@@ -5,6 +5,7 @@
 
 class QComboBox;
 class QDialog;
+class QLabel;
 class QWidget;
 
 // Every dialog of the program: modal, a fixed border sized to its layout, no
@@ -14,3 +15,7 @@ void SetUpDialogFrame(QDialog *dialog, const QString &objectName, const QString 
 
 // A drop-down list the user can only pick from.
 QComboBox *MakePickList(QWidget *parent, const QString &objectName, const QStringList &rows);
+
+// A label for a control: the control takes its caption as accessible name, and
+// the label's access key moves the focus to it.
+QLabel *MakeLabel(QWidget *parent, const QString &objectName, const QString &caption, QWidget *buddy);

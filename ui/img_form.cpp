@@ -15,15 +15,6 @@
 
 namespace {
 
-QLabel *MakeLabel(QWidget *parent, const QString &objectName, const QString &caption, QWidget *buddy)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(objectName);
-    label->setBuddy(buddy);
-    buddy->setAccessibleName(caption);
-    return label;
-}
-
 QLineEdit *MakeEdit(QWidget *parent, const QString &objectName)
 {
     auto *edit = new QLineEdit(parent);

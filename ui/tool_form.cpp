@@ -41,14 +41,6 @@ QCheckBox *makeCheckBox(QWidget *parent, const QString &objectName, const QStrin
     return box;
 }
 
-QLabel *makeLabel(QWidget *parent, const QString &objectName, const QString &caption, QWidget *buddy)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(objectName);
-    label->setBuddy(buddy);
-    return label;
-}
-
 QPushButton *makeButton(QWidget *parent, const QString &objectName, const QString &caption)
 {
     auto *button = new QPushButton(caption, parent);
@@ -133,9 +125,9 @@ ToolForm::ToolForm(Toolkit &toolkit, const OptionsState &state, QWidget *parent)
     auto *frame1Layout = new QGridLayout(frame1);
     m_face = MakePickList(frame1, QStringLiteral("FName"), FaceRows(state));
     m_size = MakePickList(frame1, QStringLiteral("FSize"), sizeTexts());
-    frame1Layout->addWidget(makeLabel(frame1, QStringLiteral("Label1"), QStringLiteral("Имя:"), m_face), 0, 0);
+    frame1Layout->addWidget(MakeLabel(frame1, QStringLiteral("Label1"), QStringLiteral("Имя:"), m_face), 0, 0);
     frame1Layout->addWidget(m_face, 0, 1);
-    frame1Layout->addWidget(makeLabel(frame1, QStringLiteral("Label2"), QStringLiteral("Размер:"), m_size), 1, 0);
+    frame1Layout->addWidget(MakeLabel(frame1, QStringLiteral("Label2"), QStringLiteral("Размер:"), m_size), 1, 0);
     frame1Layout->addWidget(m_size, 1, 1);
     m_bold = makeCheckBox(frame1, QStringLiteral("B"), QStringLiteral("Жирный"));
     m_italic = makeCheckBox(frame1, QStringLiteral("I"), QStringLiteral("Курсив"));
@@ -153,9 +145,9 @@ ToolForm::ToolForm(Toolkit &toolkit, const OptionsState &state, QWidget *parent)
     auto *frame3Layout = new QVBoxLayout(frame3);
     m_fore = MakePickList(frame3, QStringLiteral("FC"), colourNames());
     m_back = MakePickList(frame3, QStringLiteral("BC"), colourNames());
-    frame3Layout->addWidget(makeLabel(frame3, QStringLiteral("Label3"), QStringLiteral("Шрифт:"), m_fore));
+    frame3Layout->addWidget(MakeLabel(frame3, QStringLiteral("Label3"), QStringLiteral("Шрифт:"), m_fore));
     frame3Layout->addWidget(m_fore);
-    frame3Layout->addWidget(makeLabel(frame3, QStringLiteral("Label4"), QStringLiteral("Фон:"), m_back));
+    frame3Layout->addWidget(MakeLabel(frame3, QStringLiteral("Label4"), QStringLiteral("Фон:"), m_back));
     frame3Layout->addWidget(m_back);
     frame3Layout->addStretch();
     textLayout->addWidget(frame3);
