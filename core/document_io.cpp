@@ -2,6 +2,7 @@
 
 #include "codec.h"
 #include "document.h"
+#include "regular_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -70,6 +71,7 @@ namespace {
 // The size of the text a file reads as, to give the editor its exact size up
 // front: more is memory touched and kept, less makes it grow and copy mid-load.
 // A CR at the end of one piece is counted as a lone one: one pair too many at most.
+// Stops as soon as the text would be too large, whatever size the file claims.
 qint64 measureText(QFile &file)
 {
     static const auto extra = [] {
@@ -82,7 +84,7 @@ qint64 measureText(QFile &file)
     qint64 size = 0;
     bool afterCr = false;
     char last = '\n';
-    for (qint64 n; (n = file.read(raw.data(), raw.size())) > 0;) {
+    for (qint64 n; size <= kMaxDocumentBytes && (n = file.read(raw.data(), raw.size())) > 0;) {
         size += n;
         const auto *p = reinterpret_cast<const unsigned char *>(raw.constData());
         for (qint64 i = 0; i < n; ++i) {
@@ -105,11 +107,10 @@ qint64 measureText(QFile &file)
 QString LoadDocument(const QString &path, TextBox &box)
 {
     // A file that cannot be read at all leaves the box as it was.
-    if (QFileInfo(path).isDir())
-        return QStringLiteral("Не удалось открыть файл %1:\rэто папка, а не файл.").arg(path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("Не удалось открыть файл %1:\r%2").arg(path, file.errorString());
+    QFile file;
+    QString reason;
+    if (!OpenRegularFile(file, path, reason))
+        return QStringLiteral("Не удалось открыть файл %1:\r%2").arg(path, reason);
     const QString tooLarge = QStringLiteral("Файл %1 слишком большой:\rредактор открывает только файлы меньше 2 ГБ.").arg(path);
     if (file.size() > kMaxDocumentBytes)
         return tooLarge;
@@ -123,10 +124,17 @@ QString LoadDocument(const QString &path, TextBox &box)
     QByteArray decoded;
     decoded.reserve(kPiece * 3 + 16);
     QString error;
+    qint64 total = 0;
     for (;;) {
         const qint64 n = file.read(raw.data(), raw.size());
         if (n < 0) {
             error = QStringLiteral("Не удалось прочитать файл %1:\r%2").arg(path, file.errorString());
+            break;
+        }
+        // The file may have grown since it was measured.
+        total += n;
+        if (total > kMaxDocumentBytes) {
+            error = tooLarge;
             break;
         }
         decoded.resize(0);
@@ -154,6 +162,9 @@ WriteResult writePieces(const QString &path, const QList<QByteArrayView> &pieces
     if (QFileInfo(path).isDir())
         return failed(path, QStringLiteral("это папка, а не файл."));
     QSaveFile file(path);
+    // Where the folder cannot take a temporary file but the file itself may
+    // be written, write it in place: what the user may edit they may save.
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))
         return failed(path, file.errorString());
     QByteArray encoded;
@@ -178,7 +189,9 @@ WriteResult writePieces(const QString &path, const QList<QByteArrayView> &pieces
             at += len;
         }
     }
-    if (!file.commit())
+    // commit() writes the last buffered piece without reporting a failure
+    // (a full disk): flush and check first, or a cut file would pass as saved.
+    if (!file.flush() || !file.commit())
         return failed(path, file.errorString());
     return {};
 }

@@ -46,16 +46,11 @@ qsizetype CountSpaces(QByteArrayView utf8)
 
 qsizetype CharacterCount(QByteArrayView utf8)
 {
-    qsizetype units = 0;
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte & 0xC0) != 0x80)
-            ++units;
-        // A four-byte sequence is a code point past U+FFFF: a surrogate pair.
-        if (byte >= 0xF0)
-            ++units;
-    }
-    return units;
+    // One per code point: every byte that does not continue a sequence.
+    qsizetype count = 0;
+    for (const char c : utf8)
+        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return count;
 }
 
 DocumentInfo DocumentInfoOf(const QString &caption, QByteArrayView utf8Text)

@@ -18,7 +18,7 @@ QString ShortenFileName(const QString &name);
 // The number of space characters (code 32); no other blank counts.
 qsizetype CountSpaces(QByteArrayView utf8);
 
-// The length of UTF-8 text in UTF-16 units, as a QString of it would have.
+// The number of characters (code points) in UTF-8 text; CR LF counts two.
 qsizetype CharacterCount(QByteArrayView utf8);
 
 inline const QString kWordCountUnavailable = QStringLiteral("(недоступно)");

@@ -209,7 +209,9 @@ void MainLogic::openCommand()
     window->setCaption(path);
     const QString error = LoadDocument(path, window->textBox());
     if (!error.isEmpty()) {
-        m_unread.insert(window);
+        // A name that does not exist yet has nothing to lose: Save creates it.
+        if (QFileInfo::exists(path))
+            m_unread.insert(window);
         showError(error);
     }
 }

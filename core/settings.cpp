@@ -1,6 +1,7 @@
 #include "settings.h"
 
 #include "codec.h"
+#include "regular_file.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -41,17 +42,21 @@ QString SettingsFilePath(const QString &programDirectory, const QString &fileNam
 
 bool ReadSmallFile(const QString &path, QByteArray &bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    QString reason;
+    if (!OpenRegularFile(file, path, reason))
         return false;
-    bytes = file.readAll();
-    return file.error() == QFileDevice::NoError;
+    // Read one byte past the limit to tell a file of exactly the limit from a larger one.
+    bytes = file.read(kMaxSmallFileBytes + 1);
+    return file.error() == QFileDevice::NoError && bytes.size() <= kMaxSmallFileBytes;
 }
 
 QString WriteWholeFile(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    file.setDirectWriteFallback(true);
+    // commit() would write the buffered bytes without reporting a failure: flush first.
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
         return QStringLiteral("Не удалось записать файл %1:\r%2").arg(path, file.errorString());
     return {};
 }
@@ -75,10 +80,15 @@ SettingsLine ReadSettingsLine(const QString &programDirectory)
     QByteArray bytes;
     if (!ReadSmallFile(SettingsFilePath(programDirectory, kPreferencesFile), bytes))
         return kDefaultSettingsLine;
+    return ParseSettingsLine(bytes);
+}
+
+SettingsLine ParseSettingsLine(QByteArrayView fileBytes)
+{
     qsizetype end = 0;
-    while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
+    while (end < fileBytes.size() && fileBytes[end] != '\r' && fileBytes[end] != '\n')
         ++end;
-    return cp1251::toQString(QByteArrayView(bytes).first(end));
+    return cp1251::toQString(fileBytes.first(end));
 }
 
 QString WriteSettingsLine(const QString &programDirectory, const QString &startupAction,

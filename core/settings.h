@@ -42,6 +42,8 @@ QString SettingsFilePath(const QString &programDirectory, const QString &fileNam
 
 // Missing or unreadable file: the built-in default, without a message.
 SettingsLine ReadSettingsLine(const QString &programDirectory);
+// The first line of the file's bytes, up to CR or LF.
+SettingsLine ParseSettingsLine(QByteArrayView fileBytes);
 // Writes the characters as they are (startup may be empty). Returns an error
 // text naming the file and the reason, or an empty string.
 QString WriteSettingsLine(const QString &programDirectory, const QString &startupAction,
@@ -53,7 +55,10 @@ EditorFont ParseEditorFont(const QString &text);
 EditorFont ReadEditorFont(const QString &programDirectory);
 QString WriteEditorFont(const QString &programDirectory, const EditorFont &font);
 
-// Reads a whole small file; false when it is missing or unreadable.
+// The largest settings file read: anything larger is not one of ours.
+inline constexpr qint64 kMaxSmallFileBytes = 16 << 20;
+// Reads a whole small file; false when it is missing, unreadable, not a
+// regular file or larger than kMaxSmallFileBytes.
 bool ReadSmallFile(const QString &path, QByteArray &bytes);
 // Replaces a file through a temporary copy, so a failed write leaves the old
 // one whole. Returns an error text naming the file and the reason, or "".

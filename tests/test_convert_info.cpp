@@ -416,19 +416,21 @@ void TestConvertInfo::countSpaces()
 void TestConvertInfo::characterCount_data()
 {
     QTest::addColumn<QByteArray>("text");
-    QTest::newRow("empty") << QByteArray();
-    QTest::newRow("ASCII") << "hello"_ba;
-    QTest::newRow("line breaks count two") << "a\r\nb\r\n"_ba;
-    QTest::newRow("Cyrillic, two bytes each") << "Отчёт"_ba;
-    QTest::newRow("euro sign, three bytes") << "5 €"_ba;
-    QTest::newRow("emoji, a surrogate pair") << "a😀b"_ba;
-    QTest::newRow("mixed lines") << "Первая 中\r\n𝄞 x"_ba;
+    QTest::addColumn<qsizetype>("expected");
+    QTest::newRow("empty") << QByteArray() << qsizetype(0);
+    QTest::newRow("ASCII") << "hello"_ba << qsizetype(5);
+    QTest::newRow("line breaks count two") << "a\r\nb\r\n"_ba << qsizetype(6);
+    QTest::newRow("Cyrillic, two bytes each") << "Отчёт"_ba << qsizetype(5);
+    QTest::newRow("euro sign, three bytes") << "5 €"_ba << qsizetype(3);
+    QTest::newRow("emoji, four bytes, one character") << "a😀b"_ba << qsizetype(3);
+    QTest::newRow("mixed lines") << "Первая 中\r\n𝄞 x"_ba << qsizetype(13);
 }
 
 void TestConvertInfo::characterCount()
 {
     QFETCH(QByteArray, text);
-    QCOMPARE(CharacterCount(text), QString::fromUtf8(text).size());
+    QFETCH(qsizetype, expected);
+    QCOMPARE(CharacterCount(text), expected);
 }
 
 void TestConvertInfo::documentInfoOf_data()

@@ -7,6 +7,7 @@
 #include "test_files.h"
 
 #include <QFile>
+#include <sys/stat.h>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -493,13 +494,55 @@ private Q_SLOTS:
             QVERIFY(run.tk.messages[0].text.contains(path));
     }
 
-    void openFolderGivesMessage()
+    // Anything that is not a regular file is refused at once: a device never
+    // ends and a pipe waits for a writer, so reading either would freeze.
+    void openWhatIsNotAFile_data()
+    {
+        QTest::addColumn<QString>("path"); // "fifo" and "folder" are made in the program folder
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder") << "folder" << "это папка, а не файл.";
+        QTest::newRow("endless device") << "/dev/zero" << "это не обычный файл";
+        QTest::newRow("empty device") << "/dev/null" << "это не обычный файл";
+        QTest::newRow("pipe without a writer") << "fifo" << "это не обычный файл";
+    }
+    void openWhatIsNotAFile()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, reason);
+        Run run("40");
+        QDir(run.dir.path()).mkdir(QStringLiteral("folder"));
+        QCOMPARE(mkfifo(QFile::encodeName(run.path(QStringLiteral("fifo"))).constData(), 0600), 0);
+        if (!path.startsWith(QLatin1Char('/')))
+            path = run.path(path);
+        run.tk.fileChoices << Toolkit::FileChoice{path, 1};
+        run.logic.openCommand();
+        FakeWindow *w = run.tk.activeFake();
+        QCOMPARE(w->caption(), path);
+        QCOMPARE(w->box.text(), QByteArray());
+        QCOMPARE(run.tk.messages.size(), 1);
+        QVERIFY2(run.tk.messages[0].text.contains(path) && run.tk.messages[0].text.contains(reason),
+                 qPrintable(run.tk.messages[0].text));
+        // Save does not write over it: it asks for a name
+        run.tk.messages.clear();
+        QCOMPARE(run.logic.save(), MainLogic::SaveOutcome::Cancelled);
+        QCOMPARE(run.tk.saveDialogs.size(), 1);
+    }
+
+    // A name that does not exist yet: the window opens with a message, and
+    // Save creates the file under that name without asking for another.
+    void openMissingThenSaveCreatesIt()
     {
         Run run("40");
-        run.tk.fileChoices << Toolkit::FileChoice{run.dir.path(), 1};
+        const QString path = run.path(QStringLiteral("new page.txt"));
+        run.tk.fileChoices << Toolkit::FileChoice{path, 1};
         run.logic.openCommand();
-        QCOMPARE(run.tk.activeFake()->box.text(), QByteArray());
         QCOMPARE(run.tk.messages.size(), 1);
+        run.tk.messages.clear();
+        run.tk.activeFake()->box.setText("typed");
+        QCOMPARE(run.logic.save(), MainLogic::SaveOutcome::Saved);
+        QCOMPARE(run.tk.saveDialogs.size(), 0);
+        QCOMPARE(run.tk.messages.size(), 0);
+        QCOMPARE(readFile(path), QByteArray("typed\r\n"));
     }
 
     void openSettingsFiles()
