@@ -9,6 +9,7 @@
 #include "test_files.h"
 
 #include <QAccessible>
+#include <QClipboard>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFile>
@@ -279,6 +280,74 @@ private Q_SLOTS:
         QTest::keyClick(p.active()->editor(), Qt::Key_W, Qt::ControlModifier);
         QCOMPARE(p.subs().size(), 1);
         QCOMPARE(p.form->logic().openCount(), qint16(1));
+    }
+
+    // A command that reads the selection replaces exactly what it read, however
+    // the user selected: with the block-selection keys or an Alt+drag too.
+    void selectionCommandsReplaceWhatTheyRead_data()
+    {
+        QTest::addColumn<int>("dragModifier"); // -1: select with the keys
+        QTest::addColumn<QString>("command");
+        const std::pair<int, const char *> ways[] = {
+            {-1, "block keys"}, {int(Qt::AltModifier), "Alt+drag"}, {int(Qt::ControlModifier), "Ctrl+drag"},
+            {int(Qt::AltModifier | Qt::ControlModifier), "Ctrl+Alt+drag"}};
+        for (const auto &[modifier, name] : ways) {
+            QTest::addRow("%s, bold", name) << modifier << "mnuInsertBold";
+            QTest::addRow("%s, cut and paste", name) << modifier << "cut-paste";
+        }
+    }
+    void selectionCommandsReplaceWhatTheyRead()
+    {
+        QFETCH(int, dragModifier);
+        QFETCH(QString, command);
+        const bool mouse = dragModifier >= 0;
+        const auto modifiers = Qt::KeyboardModifiers(mouse ? dragModifier : 0);
+        Program p("10");
+        QVERIFY(QTest::qWaitForWindowActive(p.form.get()));
+        SciTextBox *editor = p.active()->editor();
+        editor->setFocus();
+        typeText(editor, QStringLiteral("abc"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        typeText(editor, QStringLiteral("def"));
+        const QByteArray before = p.active()->textBox().text();
+        QTest::keyClick(editor, Qt::Key_Home, Qt::ControlModifier);
+        if (mouse) {
+            const auto at = [editor](long pos) {
+                return QPoint(int(editor->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, pos)) + 1,
+                              int(editor->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, pos)) + 2);
+            };
+            QWidget *view = editor->viewport();
+            const QPoint from = at(1), to = at(7); // "a|bc" to "de|f"
+            QMouseEvent press(QEvent::MouseButtonPress, from, view->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, modifiers);
+            QApplication::sendEvent(view, &press);
+            QMouseEvent move(QEvent::MouseMove, to, view->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, modifiers);
+            QApplication::sendEvent(view, &move);
+            QMouseEvent release(QEvent::MouseButtonRelease, to, view->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, modifiers);
+            QApplication::sendEvent(view, &release);
+        } else {
+            QTest::keyClick(editor, Qt::Key_Right);
+            QTest::keyClick(editor, Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier);
+            QTest::keyClick(editor, Qt::Key_Right, Qt::AltModifier | Qt::ShiftModifier);
+        }
+        const QByteArray selected = p.active()->textBox().selectedText();
+        QVERIFY(!selected.isEmpty());
+        // one plain range, never a block or several ranges
+        QCOMPARE(editor->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONS), 1L);
+        QCOMPARE(editor->SendScintilla(QsciScintillaBase::SCI_SELECTIONISRECTANGLE), 0L);
+        if (command == QLatin1String("cut-paste")) {
+            p.action("mnuEditCut")->trigger();
+            QCOMPARE(QApplication::clipboard()->text().toUtf8(), selected);
+            p.action("mnuEditInsert")->trigger();
+            QCOMPARE(p.active()->textBox().text(), before);
+        } else {
+            p.action(qPrintable(command))->trigger();
+            const QByteArray after = p.active()->textBox().text();
+            const qsizetype open = after.indexOf("<b>");
+            const qsizetype close = after.indexOf("</b>");
+            QVERIFY(open >= 0 && close > open);
+            QCOMPARE(after.mid(open + 3, close - open - 3), selected);
+            QCOMPARE(after.left(open) + selected + after.mid(close + 4), before);
+        }
     }
 
     void menuCommandsDoNotSetModified()

@@ -7,6 +7,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
@@ -37,6 +38,33 @@ const QList<int> &menuKeys()
         return k;
     }();
     return keys;
+}
+
+// The key commands that grow a block (rectangular) selection, each with the
+// command that grows a plain selection the same way.
+const QList<std::pair<QsciCommand::Command, QsciCommand::Command>> &blockSelectionCommands()
+{
+    static const QList<std::pair<QsciCommand::Command, QsciCommand::Command>> commands = {
+        {QsciCommand::LineDownRectExtend, QsciCommand::LineDownExtend},
+        {QsciCommand::LineUpRectExtend, QsciCommand::LineUpExtend},
+        {QsciCommand::CharLeftRectExtend, QsciCommand::CharLeftExtend},
+        {QsciCommand::CharRightRectExtend, QsciCommand::CharRightExtend},
+        {QsciCommand::HomeRectExtend, QsciCommand::HomeExtend},
+        {QsciCommand::VCHomeRectExtend, QsciCommand::VCHomeExtend},
+        {QsciCommand::LineEndRectExtend, QsciCommand::LineEndExtend},
+        {QsciCommand::PageUpRectExtend, QsciCommand::PageUpExtend},
+        {QsciCommand::PageDownRectExtend, QsciCommand::PageDownExtend},
+    };
+    return commands;
+}
+
+// The editor starts a block selection when a drag begins with Ctrl (or Alt,
+// depending on the platform) held: the same press without them.
+QMouseEvent withoutBlockModifiers(const QMouseEvent *event)
+{
+    return QMouseEvent(event->type(), event->position(), event->scenePosition(), event->globalPosition(),
+                       event->button(), event->buttons(),
+                       event->modifiers() & ~(Qt::ControlModifier | Qt::AltModifier), event->pointingDevice());
 }
 
 QString lookupFace(const QString &stored)
@@ -71,7 +99,23 @@ SciTextBox::SciTextBox(QWidget *parent) : QsciScintilla(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
+    // One plain selection only: the commands read the selection and replace
+    // it, and a block or several ranges cannot be replaced as they were read.
+    send(SCI_SETMULTIPLESELECTION, 0);
+    send(SCI_SETMOUSESELECTIONRECTANGULARSWITCH, 0);
     QsciCommandSet *commands = standardCommands();
+    // Their keys grow a plain selection instead.
+    for (const auto &[block, plain] : blockSelectionCommands()) {
+        QsciCommand *blockCommand = commands->find(block);
+        QsciCommand *plainCommand = commands->find(plain);
+        if (!blockCommand)
+            continue;
+        const int key = blockCommand->key();
+        blockCommand->setKey(0);
+        blockCommand->setAlternateKey(0);
+        if (plainCommand && plainCommand->alternateKey() == 0)
+            plainCommand->setAlternateKey(key);
+    }
     for (QsciCommand *command : commands->commands()) {
         if (menuKeys().contains(command->key()))
             command->setKey(0);
@@ -123,8 +167,9 @@ QByteArray SciTextBox::selectedText() const
 void SciTextBox::replaceSelection(QByteArrayView utf8)
 {
     const QByteArray text = NormaliseLineEnds(utf8);
-    send(SCI_TARGETFROMSELECTION);
-    const long start = send(SCI_GETTARGETSTART);
+    // The very range that selectedText reads.
+    const long start = send(SCI_GETSELECTIONSTART);
+    send(SCI_SETTARGETRANGE, static_cast<unsigned long>(start), send(SCI_GETSELECTIONEND));
     send(SCI_REPLACETARGET, static_cast<unsigned long>(text.size()), reinterpret_cast<long>(text.constData()));
     send(SCI_GOTOPOS, static_cast<unsigned long>(start + text.size()));
 }
@@ -183,6 +228,20 @@ void SciTextBox::keyPressEvent(QKeyEvent *event)
     QsciScintilla::keyPressEvent(event);
     if (deliversCharacter)
         Q_EMIT typed();
+}
+
+void SciTextBox::mousePressEvent(QMouseEvent *event)
+{
+    QMouseEvent plain = withoutBlockModifiers(event);
+    QsciScintilla::mousePressEvent(&plain);
+    event->setAccepted(plain.isAccepted());
+}
+
+void SciTextBox::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QMouseEvent plain = withoutBlockModifiers(event);
+    QsciScintilla::mouseDoubleClickEvent(&plain);
+    event->setAccepted(plain.isAccepted());
 }
 
 void SciTextBox::contextMenuEvent(QContextMenuEvent *event)
