@@ -10,7 +10,10 @@
 
 #include <QAccessible>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QLineEdit>
 #include <QFileDialog>
 #include <QFile>
 #include <QLabel>
@@ -603,6 +606,60 @@ private Q_SLOTS:
         QCOMPARE(filters[0].patterns, (QStringList{"*.asp", "*htm", "*.html", "*.hta"}));
         QVERIFY(MatchesPatterns(QStringLiteral("pagexhtm"), filters[0].patterns));
         QVERIFY(!MatchesPatterns(QStringLiteral("page.txt"), filters[0].patterns));
+    }
+
+    // The real dialog: choosing a filter changes neither the typed name nor
+    // what Enter hands back, and the filter index handed back is the one chosen.
+    void fileDialogKeepsTypedNameAndReportsFilter_data()
+    {
+        QTest::addColumn<bool>("forSaving");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("filter");
+        for (const bool saving : {true, false})
+            for (int filter = 1; filter <= 3; ++filter)
+                QTest::addRow("%s, filter %d", saving ? "save" : "open", filter)
+                    << saving << (saving ? "page.html" : "report.txt") << filter;
+        QTest::newRow("save, no suffix typed, filter 2") << true << "notes" << 2;
+        QTest::newRow("save, Cyrillic name with spaces, filter 3") << true << "Мой отчёт.txt" << 3;
+    }
+    void fileDialogKeepsTypedNameAndReportsFilter()
+    {
+        QFETCH(bool, forSaving);
+        QFETCH(QString, typed);
+        QFETCH(int, filter);
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("report.txt")), "x");
+        MainForm form(dir.path());
+        QStringList namesSeen;
+        QTimer::singleShot(0, &form, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+            QVERIFY(name && types);
+            dialog->setDirectory(dir.path());
+            name->setFocus();
+            typeText(name, typed);
+            // through every filter, as a user trying them would, then to the chosen one
+            types->setFocus();
+            for (int i = 0; i < 2; ++i) {
+                QTest::keyClick(types, Qt::Key_Down);
+                namesSeen << name->text();
+            }
+            for (int i = 3; i > filter; --i) {
+                QTest::keyClick(types, Qt::Key_Up);
+                namesSeen << name->text();
+            }
+            QCOMPARE(types->currentIndex(), filter - 1);
+            name->setFocus();
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        const Toolkit::FileChoice choice = forSaving ? form.saveFileDialog(QStringLiteral("Сохранить файл"), kDocumentFilter, 1)
+                                                     : form.openFileDialog(QStringLiteral("Открыть файл"), kDocumentFilter, 1);
+        for (const QString &seen : namesSeen)
+            QCOMPARE(seen, typed);
+        QCOMPARE(choice.path, dir.filePath(typed));
+        QCOMPARE(choice.filterIndex, filter);
     }
 
     void fileDialogShowsDescriptionsExactly()

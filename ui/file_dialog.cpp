@@ -1,5 +1,6 @@
 #include "file_dialog.h"
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QRegularExpression>
@@ -83,6 +84,12 @@ Toolkit::FileChoice RunFileDialog(QWidget *parent, const QString &title, const Q
             model->setNameFilters({});
         proxy->refresh();
     };
+    // Qt's own dialog, in save mode, replaces the suffix of the typed name with
+    // the first pattern of a newly chosen filter ("page.html" became
+    // "page.txt,"). Here a filter only filters the list: the name stays as
+    // typed, so that handler is cut off and useFilter does the filtering.
+    if (auto *types = dialog.findChild<QComboBox *>(QStringLiteral("fileTypeCombo")))
+        QObject::disconnect(types, &QComboBox::activated, &dialog, nullptr);
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, useFilter);
     if (filterIndex >= 1 && filterIndex <= descriptions.size()) {
         dialog.selectNameFilter(descriptions[filterIndex - 1]);
