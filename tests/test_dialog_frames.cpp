@@ -13,6 +13,7 @@
 #include "p_form.h"
 #include "tool_form.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -89,6 +90,16 @@ private Q_SLOTS:
         QCOMPARE(tk.activeFake()->box.text(), QByteArray("text"));
         QCOMPARE(dialog->minimumSize(), fixed);
         QCOMPARE(dialog->maximumSize(), fixed);
+
+        // Every line box the user can type or paste into keeps a long text whole.
+        const QString longText(40000, QLatin1Char('x'));
+        for (QLineEdit *edit : dialog->findChildren<QLineEdit *>()) {
+            if (edit->isReadOnly() || edit->maxLength() < 32767) // a number's digits
+                continue;
+            edit->clear();
+            edit->insert(longText);
+            QCOMPARE(edit->text().size(), longText.size());
+        }
     }
 };
 

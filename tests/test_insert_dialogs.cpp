@@ -96,6 +96,7 @@ private Q_SLOTS:
     void imageReopensWithDefaults();
 
     void linkTakesSelectionAtOpening();
+    void linkKeepsALongSelectionWhole();
     void linkInsert_data();
     void linkInsert();
     void linkBrowse();
@@ -561,6 +562,17 @@ void TestInsertDialogs::linkTakesSelectionAtOpening()
     child<QLineEdit>(second, u"WaName"_s)->setText(u"part2"_s);
     click(second, u"Command2"_s);
     QCOMPARE(empty.box().text(), "a<a href=\"#part2\"></a>b"_ba);
+}
+
+void TestInsertDialogs::linkKeepsALongSelectionWhole()
+{
+    const QByteArray line(40000, 'w');
+    Desk desk("<" + line + ">");
+    desk.box().selectText(line);
+    LinkForm dialog(desk.toolkit, nullptr);
+    QCOMPARE(child<QLineEdit>(dialog, u"LT"_s)->text().size(), line.size());
+    click(dialog, u"Command2"_s);
+    QCOMPARE(desk.box().text(), "<<a href=\"\">" + line + "</a>>");
 }
 
 void TestInsertDialogs::linkInsert_data()

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QFileDialog>
 #include <QFile>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -660,6 +661,23 @@ private Q_SLOTS:
             QCOMPARE(seen, typed);
         QCOMPARE(choice.path, dir.filePath(typed));
         QCOMPARE(choice.filterIndex, filter);
+    }
+
+    // The bookmark prompt hands back a long pasted name whole.
+    void inputBoxKeepsALongTextWhole()
+    {
+        QTemporaryDir dir;
+        MainForm form(dir.path());
+        const QString pasted(40000, QLatin1Char('n'));
+        QTimer::singleShot(0, &form, [&] {
+            auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            auto *edit = dialog->findChild<QLineEdit *>();
+            QVERIFY(edit);
+            edit->insert(pasted);
+            dialog->accept();
+        });
+        QCOMPARE(form.inputBox(QStringLiteral("Введите имя закладки"), QStringLiteral("Вставка закладки")), pasted);
     }
 
     void fileDialogShowsDescriptionsExactly()

@@ -6,7 +6,10 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QScreen>
+
+#include <limits>
 
 namespace {
 
@@ -47,6 +50,18 @@ void SetUpDialogFrame(QDialog *dialog, const QString &objectName, const QString 
     if (dialog->layout())
         dialog->layout()->setSizeConstraint(QLayout::SetFixedSize);
     dialog->installEventFilter(new CentreOnShow(dialog));
+    LiftLengthLimits(dialog);
+}
+
+void LiftLengthLimits(QWidget *root)
+{
+    // A line box keeps 32,767 characters by default and silently drops the
+    // rest; text taken from a document or pasted must arrive whole. A box
+    // given a limit of its own (a number's digits) keeps it.
+    constexpr int qtDefault = 32767;
+    for (QLineEdit *edit : root->findChildren<QLineEdit *>())
+        if (edit->maxLength() == qtDefault)
+            edit->setMaxLength(std::numeric_limits<int>::max());
 }
 
 QComboBox *MakePickList(QWidget *parent, const QString &objectName, const QStringList &rows)

@@ -85,15 +85,16 @@ LinkForm::LinkForm(Toolkit &toolkit, QWidget *parent) : QDialog(parent), m_toolk
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    // The selected text is offered as the link's text.
-    if (DocumentWindow *window = m_toolkit.activeDocumentWindow())
-        m_linkText->setText(QString::fromUtf8(window->textBox().selectedText()));
-
     connect(browseButton, &QPushButton::clicked, this, &LinkForm::browse);
     connect(okButton, &QPushButton::clicked, this, &LinkForm::insert);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     SetUpDialogFrame(this, QStringLiteral("link_form"), QStringLiteral("Вставка ссылки"), false);
+
+    // The selected text is offered as the link's text, whole: after the frame
+    // has lifted the line box's length limit.
+    if (DocumentWindow *window = m_toolkit.activeDocumentWindow())
+        m_linkText->setText(QString::fromUtf8(window->textBox().selectedText()));
 }
 
 void LinkForm::browse()

@@ -2,6 +2,7 @@
 
 #include "about_form.h"
 #include "convert_form.h"
+#include "dialog_frame.h"
 #include "div_form.h"
 #include "document_form.h"
 #include "file_dialog.h"
@@ -277,6 +278,7 @@ QString MainForm::inputBox(const QString &prompt, const QString &title)
     dialog.setWindowTitle(title);
     dialog.setLabelText(prompt);
     dialog.setTextValue(QString());
+    LiftLengthLimits(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.textValue();
