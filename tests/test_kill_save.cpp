@@ -1,0 +1,138 @@
+// Kills a save of a 50 MB document at 20 moments from its start to past its
+// end. After each kill the file holds the whole old document or the whole new
+// one, never a mix or a cut file, and nothing is left beside it that the user
+// would take for a document.
+
+#include "kill_save_data.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+QByteArray digest(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+QByteArray fileDigest(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "missing";
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return hash.result();
+}
+
+// A running save_child, started on target; waits until it is about to save.
+struct Child {
+    pid_t pid = -1;
+    int out = -1;
+
+    bool start(const QString &target)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return false;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        const QByteArray program = QUILLORA_SAVE_CHILD;
+        const QByteArray path = QFile::encodeName(target);
+        char *argv[] = {const_cast<char *>(program.constData()), const_cast<char *>(path.constData()), nullptr};
+        const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        out = fds[0];
+        if (rc != 0)
+            return false;
+        char buffer[16];
+        return read(out, buffer, sizeof buffer) > 0; // "ready"
+    }
+    // The exit status, or -signal when killed.
+    int wait()
+    {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        close(out);
+        return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
+    }
+};
+
+} // namespace
+
+class TestKillSave : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void killedSaveLeavesOldOrNew()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("document.txt"));
+        const QByteArray oldFile = KillSaveOldFile();
+        QByteArray newFile;
+        QVERIFY(!cp1251::fromUtf8(KillSaveNewText(), newFile));
+        newFile += "\r\n";
+        const QByteArray oldDigest = digest(oldFile);
+        const QByteArray newDigest = digest(newFile);
+        // Synced, so that the save's own sync does not wait for these bytes too.
+        const auto writeOld = [&] {
+            QFile file(target);
+            return file.open(QIODevice::WriteOnly) && file.write(oldFile) == oldFile.size() && file.flush()
+                && fsync(file.handle()) == 0;
+        };
+
+        // How long one whole save takes here.
+        QVERIFY(writeOld());
+        Child whole;
+        QVERIFY(whole.start(target));
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(whole.wait(), 0);
+        const qint64 saveNs = timer.nsecsElapsed();
+        QCOMPARE(fileDigest(target), newDigest);
+
+        QStringList outcomes;
+        int olds = 0, news = 0;
+        for (int i = 0; i < 20; ++i) {
+            QVERIFY(writeOld());
+            // from the very start of the save to well past its end
+            const qint64 delayNs = saveNs * i / 16;
+            Child child;
+            QVERIFY(child.start(target));
+            const timespec delay{time_t(delayNs / 1000000000), long(delayNs % 1000000000)};
+            nanosleep(&delay, nullptr);
+            kill(child.pid, SIGKILL);
+            const int status = child.wait();
+            const QByteArray now = fileDigest(target);
+            const bool isOld = now == oldDigest;
+            QVERIFY2(isOld || now == newDigest,
+                     qPrintable(QStringLiteral("kill %1 after %2 ms: the file is neither the old nor the new document (%3 bytes)")
+                                    .arg(i).arg(delayNs / 1e6).arg(QFileInfo(target).size())));
+            isOld ? ++olds : ++news;
+            outcomes << QStringLiteral("%1 ms: %2%3").arg(delayNs / 1e6, 0, 'f', 1)
+                            .arg(isOld ? QStringLiteral("old") : QStringLiteral("new"))
+                            .arg(status == -SIGKILL ? QString() : QStringLiteral(" (save had finished)"));
+            const QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+            QCOMPARE(left, QStringList{QStringLiteral("document.txt")});
+        }
+        qInfo("one save: %.1f ms; outcomes: %s", saveNs / 1e6, qPrintable(outcomes.join(QStringLiteral(", "))));
+        qInfo("%d old, %d new", olds, news);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestKillSave)
+#include "test_kill_save.moc"
