@@ -155,7 +155,13 @@ std::optional<Unencodable> appendFromUtf8(QByteArrayView utf8, QByteArray &out)
                 | (p[3] & 0x3F);
             length = 4;
         }
-        const unsigned char encoded = cp && cp < kReverse.byte.size() ? reverse[cp] : 0;
+        // Only the shortest form of a character is UTF-8: an overlong form
+        // (E0 90 90 for U+0410), a surrogate or a value past U+10FFFF is
+        // malformed and reported as such, never encoded.
+        static constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (length && (cp < kShortest[length] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF))
+            length = 0;
+        const unsigned char encoded = length && cp < kReverse.byte.size() ? reverse[cp] : 0;
         if (!encoded) {
             out.resize(dst - out.constData());
             return Unencodable{p - begin, length ? cp : char32_t(0xFFFD)};

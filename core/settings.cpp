@@ -7,6 +7,7 @@
 #include <QSaveFile>
 
 #include <array>
+#include <charconv>
 #include <cmath>
 
 QString StartupAction(const SettingsLine &line)
@@ -101,15 +102,14 @@ namespace {
 
 QString formatSize(float size)
 {
-    const double value = size;
-    if (std::isfinite(value) && value == std::trunc(value) && std::abs(value) < 1e15)
-        return QString::number(static_cast<long long>(value));
-    QString text = QString::number(value, 'f', 6);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text;
+    // Plain decimal, "." for a fraction, and the fewest digits that read back
+    // as the very same value: a whole number has no point, a fraction keeps
+    // every digit it needs.
+    if (!std::isfinite(size))
+        return QStringLiteral("0");
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, size, std::chars_format::fixed);
+    return QString::fromLatin1(text, result.ptr - text);
 }
 
 QString formatBool(bool value)

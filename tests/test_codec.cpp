@@ -65,6 +65,35 @@ private Q_SLOTS:
         QCOMPARE(cp1251::describeUnencodable(utf8, *bad), description);
     }
 
+    // Bytes that are not UTF-8 are refused and named as U+FFFD, never encoded
+    // as some other character.
+    void malformedUtf8IsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("utf8");
+        QTest::addColumn<QByteArray>("encodedBefore");
+        QTest::addColumn<QString>("description");
+        const QString bad = QStringLiteral("символ «\uFFFD» (U+FFFD) в строке %1, столбце %2");
+        QTest::newRow("overlong form of А") << QByteArray("\xE0\x90\x90") << QByteArray() << bad.arg(1).arg(1);
+        QTest::newRow("overlong form of 0 on line 2") << QByteArray("a\n\xC0\xB0") << QByteArray("a\n") << bad.arg(2).arg(1);
+        QTest::newRow("overlong NUL") << QByteArray("x\xC0\x80") << QByteArray("x") << bad.arg(1).arg(2);
+        QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << QByteArray() << bad.arg(1).arg(1);
+        QTest::newRow("past U+10FFFF") << QByteArray("ab\xF5\x90\x94\x90") << QByteArray("ab") << bad.arg(1).arg(3);
+        QTest::newRow("cut short at the end") << QByteArray("\xD0") << QByteArray() << bad.arg(1).arg(1);
+        QTest::newRow("lone continuation byte") << QByteArray("\x80") << QByteArray() << bad.arg(1).arg(1);
+    }
+    void malformedUtf8IsRefused()
+    {
+        QFETCH(QByteArray, utf8);
+        QFETCH(QByteArray, encodedBefore);
+        QFETCH(QString, description);
+        QByteArray out;
+        const auto bad = cp1251::fromUtf8(utf8, out);
+        QVERIFY(bad.has_value());
+        QCOMPARE(out, encodedBefore);
+        QCOMPARE(bad->codePoint, char32_t(0xFFFD));
+        QCOMPARE(cp1251::describeUnencodable(utf8, *bad), description);
+    }
+
     void readDocumentText_data()
     {
         QTest::addColumn<QByteArray>("file");

@@ -69,6 +69,28 @@ private Q_SLOTS:
         QCOMPARE(readFile(SettingsFilePath(dir.path(), kPreferencesFile)), bytes);
     }
 
+    // A size read from the file is written back with every digit it needs,
+    // so that it reads back as the same value.
+    void sizeRoundTrips_data()
+    {
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("whole") << "12" << "12";
+        QTest::newRow("quarter") << "9.75" << "9.75";
+        QTest::newRow("seven decimals") << "7.1234567" << "7.1234565";
+        QTest::newRow("a tenth") << "0.1" << "0.1";
+        QTest::newRow("past a float's whole numbers") << "16777217" << "16777216";
+    }
+    void sizeRoundTrips()
+    {
+        QFETCH(QString, size);
+        QFETCH(QString, written);
+        const EditorFont read = ParseEditorFont(QStringLiteral("\"Arial\",") + size + QStringLiteral(",#FALSE#,#FALSE#,#FALSE#\r\n0,15\r\n"));
+        const QString formatted = FormatEditorFont(read);
+        QCOMPARE(formatted.section(QLatin1Char(','), 1, 1), written);
+        QCOMPARE(ParseEditorFont(formatted).pointSize, read.pointSize);
+    }
+
     void formatEditorFont_data()
     {
         QTest::addColumn<QString>("golden");
