@@ -13,7 +13,7 @@
 #include "document_form.h"
 #include "document_io.h"
 #include "main_form.h"
-#include "sci_text_box.h"
+#include "sci_editor.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -173,8 +173,8 @@ public:
     QString openPath;
     QString savePath;
 
-    FileChoice openFileDialog(const QString &, const QString &, int) override { return {openPath, 1}; }
-    FileChoice saveFileDialog(const QString &, const QString &, int) override { return {savePath, 1}; }
+    FileChoice openFileDialog(const QString &, const QList<FileFilter> &, int) override { return {openPath, 1}; }
+    FileChoice saveFileDialog(const QString &, const QList<FileFilter> &, int) override { return {savePath, 1}; }
     Answer messageBox(const QString &text, const QString &title, Icon, Buttons buttons) override
     {
         std::printf("  ! message \"%s\": %s\n", qUtf8Printable(title), qUtf8Printable(text));
@@ -197,14 +197,14 @@ protected:
 
 using Sci = QsciScintillaBase;
 
-long sci(SciTextBox *editor, unsigned int message, unsigned long wParam = 0, long lParam = 0)
+long sci(SciEditor *editor, unsigned int message, unsigned long wParam = 0, long lParam = 0)
 {
     return editor->SendScintilla(message, wParam, lParam);
 }
 
 // Opens the file through the File menu's open command and returns its editor
 // once it has painted, with the time that took.
-SciTextBox *openAndPaint(BenchWindow &window, const QString &path, double &ms)
+SciEditor *openAndPaint(BenchWindow &window, const QString &path, double &ms)
 {
     window.openPath = path;
     QElapsedTimer timer;
@@ -213,7 +213,7 @@ SciTextBox *openAndPaint(BenchWindow &window, const QString &path, double &ms)
     auto *form = dynamic_cast<DocumentForm *>(window.activeDocumentWindow());
     if (!form)
         return nullptr;
-    SciTextBox *editor = form->editor();
+    SciEditor *editor = form->editor();
     PaintWatch watch;
     editor->viewport()->installEventFilter(&watch);
     while (!watch.painted && timer.elapsed() < 120000)
@@ -227,7 +227,7 @@ SciTextBox *openAndPaint(BenchWindow &window, const QString &path, double &ms)
 
 // Bold on the first word of lines about the middle; the document is put back
 // by undo after each run, outside the measured time.
-std::vector<double> boldRuns(BenchWindow &window, SciTextBox *editor)
+std::vector<double> boldRuns(BenchWindow &window, SciEditor *editor)
 {
     std::vector<double> runs;
     const long lines = sci(editor, Sci::SCI_GETLINECOUNT);
@@ -288,7 +288,7 @@ int runSize(int sizeMiB)
 
     // The editor first, so that the peak memory is its own and not the floors' buffers.
     double openMs = 0;
-    SciTextBox *editor = openAndPaint(window, source, openMs);
+    SciEditor *editor = openAndPaint(window, source, openMs);
     if (!editor) {
         std::printf("the open command made no window\n");
         return 0;
@@ -342,7 +342,7 @@ int runSize(int sizeMiB)
 
     // Bold on a 1 KB document, for comparison.
     double smallOpenMs = 0;
-    SciTextBox *smallEditor = openAndPaint(window, small, smallOpenMs);
+    SciEditor *smallEditor = openAndPaint(window, small, smallOpenMs);
     const std::vector<double> smallBold = smallEditor ? boldRuns(window, smallEditor) : std::vector<double>{};
 
     // The floors: what reading and decoding, and copying, cost by themselves.

@@ -1,7 +1,10 @@
 #include "main_logic.h"
 
+#include "convert.h"
 #include "document_io.h"
+#include "font_tag.h"
 #include "options.h"
+#include "paragraph.h"
 #include "tags.h"
 
 #include <QDir>
@@ -9,34 +12,40 @@
 
 QString MenuItemName(MenuItem item)
 {
-    switch (item) {
-    case MenuItem::FileClose: return QStringLiteral("mnuFileClose");
-    case MenuItem::FileLine2: return QStringLiteral("mnuFileLine2");
-    case MenuItem::FileSave: return QStringLiteral("mnuFileSave");
-    case MenuItem::FileSaveAs: return QStringLiteral("mnuFileSaveAs");
-    case MenuItem::FileLine4: return QStringLiteral("mnuFileLine4");
-    case MenuItem::FileInfo: return QStringLiteral("mnuFileInfo");
-    case MenuItem::Edit: return QStringLiteral("mnuEdit");
-    case MenuItem::View: return QStringLiteral("mnuView");
-    case MenuItem::Insert: return QStringLiteral("mnuInsert");
-    case MenuItem::EditConvert: return QStringLiteral("mnuEditConvert");
-    }
-    return {};
+    return QString::fromLatin1(kMenuItems[int(item)].objectName);
 }
+
+namespace {
+
+const QList<FileFilter> &documentFilters()
+{
+    static const QList<FileFilter> filters = ParseFilterString(kDocumentFilter);
+    return filters;
+}
+
+} // namespace
 
 DocumentKind KindForFilter(int filterIndex)
 {
     return filterIndex == 2 ? DocumentKind::Html : DocumentKind::Text;
 }
 
-MainLogic::MainLogic(Toolkit &toolkit) : m_tk(toolkit)
+std::optional<Notice> CheckImage(const ImageTagInput &input)
+{
+    if (input.path.isEmpty())
+        return Notice{QStringLiteral("Выберите рисунок!"), QStringLiteral("Вставка рисунка"), MessageIcon::Error};
+    return std::nullopt;
+}
+
+MainLogic::MainLogic(Toolkit &toolkit, QString programDirectory)
+    : m_tk(toolkit), m_programDirectory(std::move(programDirectory))
 {
     m_menu.fill(true);
 }
 
 void MainLogic::startUp()
 {
-    m_settingsLine = ReadSettingsLine(m_tk.programDirectory());
+    m_settingsLine = ReadSettingsLine(m_programDirectory);
     const QString action = StartupAction(m_settingsLine);
     if (action == QLatin1String("1"))
         LoadTxt();
@@ -54,10 +63,9 @@ void MainLogic::setMenu(MenuItem item, bool visible)
     m_tk.setMenuItemVisible(item, visible);
 }
 
-bool MainLogic::showError(const QString &text, const QString &title)
+void MainLogic::showError(const QString &text, const QString &title)
 {
     m_tk.messageBox(text, title, Toolkit::Icon::Error, Toolkit::Buttons::Ok);
-    return false;
 }
 
 DocumentWindow *MainLogic::load(DocumentKind kind)
@@ -67,7 +75,7 @@ DocumentWindow *MainLogic::load(DocumentKind kind)
         window->setCaption(kTextCaptionPrefix + QString::number(++m_textDocCounter));
     else
         window->setCaption(kHtmlCaptionPrefix + QString::number(++m_htmlDocCounter));
-    window->applyFont(ReadEditorFont(m_tk.programDirectory()));
+    window->applyFont(ReadEditorFont(m_programDirectory));
     if (kind == DocumentKind::Html)
         window->textBox().setText(HtmlTemplate());
     m_tk.showDocumentWindow(window);
@@ -140,6 +148,17 @@ bool MainLogic::closePath(DocumentWindow *window)
     return true;
 }
 
+bool MainLogic::closeAll()
+{
+    for (DocumentWindow *window : m_tk.documentWindows()) {
+        m_tk.activateDocumentWindow(window);
+        // Saving that window's text failed: keep the program open rather than lose it.
+        if (!m_tk.closeDocumentWindow(window))
+            return false;
+    }
+    return true;
+}
+
 MainLogic::SaveOutcome MainLogic::ShowSave()
 {
     const QString flag = AutoSaveFlag(m_settingsLine);
@@ -165,35 +184,12 @@ void MainLogic::closeActive()
         m_tk.closeDocumentWindow(window);
 }
 
-bool MainLogic::IsSettingsFile(const QString &path)
-{
-    const QString dir = m_tk.programDirectory();
-    return path == SettingsFilePath(dir, kPreferencesFile) || path == SettingsFilePath(dir, kFontFile);
-}
-
-bool MainLogic::namesSettingsFile(const QString &path)
-{
-    if (path.isEmpty())
-        return false;
-    if (IsSettingsFile(path))
-        return true;
-    const auto resolved = [](const QString &p) {
-        const QFileInfo info(p);
-        const QString canonical = info.canonicalFilePath();
-        return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
-    };
-    const QString target = resolved(path);
-    const QString dir = m_tk.programDirectory();
-    return target == resolved(SettingsFilePath(dir, kPreferencesFile))
-        || target == resolved(SettingsFilePath(dir, kFontFile));
-}
-
 void MainLogic::openCommand()
 {
     const Toolkit::FileChoice choice =
-        m_tk.openFileDialog(QStringLiteral("Открыть файл"), kDocumentFilter, 1);
+        m_tk.openFileDialog(QStringLiteral("Открыть файл"), documentFilters(), 1);
     const QString &path = choice.path;
-    if (IsSettingsFile(path)) {
+    if (IsSettingsFile(m_programDirectory, path)) {
         OptRead();
         return;
     }
@@ -225,11 +221,11 @@ void MainLogic::refuseSettingsFile()
 
 QString MainLogic::AskSavePath(const QString &title)
 {
-    QString path = m_tk.saveFileDialog(title, kDocumentFilter, 1).path;
+    QString path = m_tk.saveFileDialog(title, documentFilters(), 1).path;
     // Refused as long as it names a settings file, in whatever written form.
-    while (namesSettingsFile(path)) {
+    while (NamesSettingsFile(m_programDirectory, path)) {
         refuseSettingsFile();
-        path = m_tk.saveFileDialog(title, kDocumentFilter, 1).path;
+        path = m_tk.saveFileDialog(title, documentFilters(), 1).path;
     }
     return path;
 }
@@ -251,7 +247,7 @@ MainLogic::SaveOutcome MainLogic::save()
     const QString caption = window->caption();
     bool titled = !IsUntitledCaption(caption);
     // A settings file opened under another written form is not written over.
-    if (titled && namesSettingsFile(caption)) {
+    if (titled && NamesSettingsFile(m_programDirectory, caption)) {
         refuseSettingsFile();
         titled = false;
     }
@@ -303,12 +299,13 @@ MainLogic::SaveOutcome MainLogic::saveAs()
 
 void MainLogic::showInfo()
 {
-    if (!m_tk.activeDocumentWindow()) {
+    DocumentWindow *window = m_tk.activeDocumentWindow();
+    if (!window) {
         showError(QStringLiteral("Нет файла! Ошибка в программе! Таково не должно быть!"),
                   QStringLiteral("Критическая ошибка!"));
         return;
     }
-    m_tk.showDialog(DialogId::Info);
+    m_tk.showDocumentInfo(DocumentInfoOf(window->caption(), window->textBox().textView()));
 }
 
 void MainLogic::cut()
@@ -340,9 +337,22 @@ void MainLogic::clearDocument()
 
 void MainLogic::convert()
 {
-    // There is no caption to name the page after and no text to convert.
-    if (m_tk.activeDocumentWindow())
-        m_tk.showDialog(DialogId::Convert);
+    // Without a window there is no caption to name the page after and no text to convert.
+    DocumentWindow *window = m_tk.activeDocumentWindow();
+    if (!window)
+        return;
+    // The dialog is modal: the window and its text stay as they are while it is open.
+    const auto writePage = [window](const ConvertRequest &request) -> std::optional<Notice> {
+        const QString refusal = ValidateRequest(request);
+        if (!refusal.isEmpty())
+            return Notice{refusal, kConvertRefusalTitle, MessageIcon::None};
+        const WriteResult result = WriteHtmlPage(request, window->textBox().textView());
+        // The entries stay as typed, so the user can pick another file and retry.
+        if (!result.ok())
+            return Notice{result.message, QStringLiteral("Ошибка"), MessageIcon::Error};
+        return std::nullopt;
+    };
+    m_tk.askConvert(DefaultHtmlName(window->caption()), writePage);
 }
 
 void MainLogic::wrap(const QString &openingTag, const QString &closingTag)
@@ -372,13 +382,72 @@ void MainLogic::insertBookmark()
     box.replaceSelection(BookmarkTag(name, QString::fromUtf8(box.selectedText())).toUtf8());
 }
 
-void MainLogic::openInsertDialog(DialogId dialog)
+void MainLogic::replaceSelection(const std::function<QString(const QString &)> &make)
 {
-    if (m_tk.activeDocumentWindow())
-        m_tk.showDialog(dialog);
+    // The dialogs are modal: the active window is the one the command started on.
+    if (DocumentWindow *window = m_tk.activeDocumentWindow()) {
+        TextBox &box = window->textBox();
+        box.replaceSelection(make(QString::fromUtf8(box.selectedText())).toUtf8());
+    }
+}
+
+void MainLogic::insertParagraph()
+{
+    if (!m_tk.activeDocumentWindow())
+        return;
+    if (const auto input = m_tk.askParagraph())
+        replaceSelection([&](const QString &) { return ParagraphTag(input->alignmentWord, input->text); });
+}
+
+void MainLogic::insertImage()
+{
+    if (!m_tk.activeDocumentWindow())
+        return;
+    if (const auto input = m_tk.askImage(CheckImage))
+        replaceSelection([&](const QString &) { return ImageTag(*input); });
+}
+
+void MainLogic::insertLink()
+{
+    DocumentWindow *window = m_tk.activeDocumentWindow();
+    if (!window)
+        return;
+    // The selected text is offered as the link's text.
+    if (const auto input = m_tk.askLink(QString::fromUtf8(window->textBox().selectedText())))
+        replaceSelection([&](const QString &) { return LinkTag(*input); });
+}
+
+void MainLogic::insertDiv()
+{
+    if (!m_tk.activeDocumentWindow())
+        return;
+    if (const auto input = m_tk.askDiv())
+        replaceSelection([&](const QString &selected) {
+            return DivTag(input->width, input->widthUnit, input->height, input->heightUnit, selected);
+        });
+}
+
+void MainLogic::insertFontTag()
+{
+    if (!m_tk.activeDocumentWindow())
+        return;
+    if (const auto input = m_tk.askFontTag())
+        replaceSelection([&](const QString &selected) {
+            return FontTagBuilder(selected, input->faceRow, input->colourRow, input->sizeRow, QLatin1Char('#'));
+        });
 }
 
 void MainLogic::OptRead()
 {
-    m_tk.showOptionsDialog(ReadOptions(m_tk));
+    const OptionsReading reading = ReadOptions(m_programDirectory);
+    for (const int character : reading.badCharacters)
+        showError(SettingsErrorText(character), kSettingsErrorTitle);
+    const QString dir = m_programDirectory;
+    m_tk.askOptions(reading.state, [dir](const OptionsState &state) -> std::optional<Notice> {
+        // Prefences.ini goes first; if it fails, font.ini is not touched.
+        const QString error = ApplyOptions(dir, state);
+        if (!error.isEmpty())
+            return Notice{error, QStringLiteral("Ошибка"), MessageIcon::Error};
+        return std::nullopt;
+    });
 }

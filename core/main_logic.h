@@ -16,12 +16,18 @@ inline const QString kDocumentFilter = QStringLiteral(
 
 DocumentKind KindForFilter(int filterIndex);
 
+// The image dialog's rule: a picture must be chosen.
+std::optional<Notice> CheckImage(const ImageTagInput &input);
+
 // The main window's logic: start-up, the count of open documents and the menu
 // rules, document windows' life cycle, and the commands that work on the
-// active document. Everything it needs from the windows goes through Toolkit.
+// active document, from the dialog's answer to the replaced selection, the
+// written file and the message. Everything it needs from the windows goes
+// through Toolkit.
 class MainLogic {
 public:
-    explicit MainLogic(Toolkit &toolkit);
+    // programDirectory: where prefences.ini and font.ini live; no trailing separator.
+    MainLogic(Toolkit &toolkit, QString programDirectory);
 
     // Start-up: reads prefences.ini and performs its start-up action.
     void startUp();
@@ -31,33 +37,28 @@ public:
     qint32 textDocCounter() const { return m_textDocCounter; }
     qint32 htmlDocCounter() const { return m_htmlDocCounter; }
     bool menuVisible(MenuItem item) const { return m_menu[int(item)]; }
+    const QString &programDirectory() const { return m_programDirectory; }
 
-    // Document windows.
+    // New document windows (File and Window menus, start-up).
     DocumentWindow *LoadTxt();
     DocumentWindow *LoadHtm();
-    void File_Open();
-    void File_Close();
-    void Test_Files();
+    // The main window reports which document window became the active one.
     void windowActivated(DocumentWindow *window);
     // Runs when a document window is asked to close. Returns false when the
     // window must stay open because saving its text failed; otherwise the
     // window closes and File_Close has run.
     bool closePath(DocumentWindow *window);
+    // Closing the main window: every document window through its own close
+    // path. False when one of them stayed open, and so must the main window.
+    bool closeAll();
 
     enum class SaveOutcome { Saved, Cancelled, Failed };
-    // The save prompt of a closing window.
-    SaveOutcome ShowSave();
-    SaveOutcome SaveMe();
 
     // File menu.
     void closeActive();
     void openCommand();
     SaveOutcome save();
     SaveOutcome saveAs();
-    bool IsSettingsFile(const QString &path);
-    // IsSettingsFile, or another written form of the same file.
-    bool namesSettingsFile(const QString &path);
-    QString AskSavePath(const QString &title);
     void showInfo();
 
     // Edit menu.
@@ -71,19 +72,33 @@ public:
     void wrap(const QString &openingTag, const QString &closingTag);
     void insertTag(const QString &tag);
     void insertBookmark();
-    void openInsertDialog(DialogId dialog);
+    void insertParagraph();
+    void insertImage();
+    void insertLink();
+    void insertDiv();
+    void insertFontTag();
 
     // Tools menu.
     void OptRead();
 
 private:
     DocumentWindow *load(DocumentKind kind);
+    void File_Open();
+    void File_Close();
+    void Test_Files();
+    // The save prompt of a closing window.
+    SaveOutcome ShowSave();
+    SaveOutcome SaveMe();
+    QString AskSavePath(const QString &title);
     void setMenu(MenuItem item, bool visible);
-    bool showError(const QString &text, const QString &title = QStringLiteral("Ошибка"));
+    void showError(const QString &text, const QString &title = QStringLiteral("Ошибка"));
     void refuseSettingsFile();
     SaveOutcome write(DocumentWindow *window, const QString &path);
+    // The active window's selection replaced by what make builds from it.
+    void replaceSelection(const std::function<QString(const QString &selected)> &make);
 
     Toolkit &m_tk;
+    const QString m_programDirectory;
     qint16 m_openCount = 0;
     SettingsLine m_settingsLine;
     qint32 m_textDocCounter = 0;

@@ -1,7 +1,6 @@
 #include "options.h"
 
 #include "settings.h"
-#include "toolkit.h"
 
 namespace {
 
@@ -64,23 +63,18 @@ qint32 paletteIndexOfRow(int row)
     return row >= 0 && row < rows.size() ? rows[row].paletteIndex : 0;
 }
 
-void showSettingsError(Toolkit &toolkit, int character)
-{
-    toolkit.messageBox(SettingsErrorText(character), kSettingsErrorTitle, Toolkit::Icon::Error, Toolkit::Buttons::Ok);
-}
-
 } // namespace
 
-OptionsState ReadOptions(Toolkit &toolkit)
+OptionsReading ReadOptions(const QString &dir)
 {
-    const QString dir = toolkit.programDirectory();
-    OptionsState state;
+    OptionsReading reading;
+    OptionsState &state = reading.state;
 
     const SettingsLine line = ReadSettingsLine(dir);
     const QString startup = StartupAction(line);
     const qsizetype button = startup.isEmpty() ? -1 : kStartupCharacters.indexOf(startup);
     if (button < 0)
-        showSettingsError(toolkit, 1);
+        reading.badCharacters << 1;
     else
         state.startupButton = int(button);
 
@@ -88,7 +82,7 @@ OptionsState ReadOptions(Toolkit &toolkit)
     if (autoSave == QLatin1String("1"))
         state.autoSave = true;
     else if (autoSave != QLatin1String("0"))
-        showSettingsError(toolkit, 2);
+        reading.badCharacters << 2;
 
     const EditorFont font = ReadEditorFont(dir);
     state.faceRow = int(EditorFaceRows().indexOf(font.faceName));
@@ -113,7 +107,7 @@ OptionsState ReadOptions(Toolkit &toolkit)
     state.underline = font.underline;
     state.foreRow = colourRow(font.foreIndex);
     state.backRow = colourRow(font.backIndex);
-    return state;
+    return reading;
 }
 
 QString ApplyOptions(const QString &programDirectory, const OptionsState &state)

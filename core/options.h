@@ -4,8 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-class Toolkit;
-
 // The content of the options dialog; -1 means no button or row selected.
 struct OptionsState {
     int startupButton = -1; // 0 CTxt "1", 1 CHtml "2", 2 COpen "3", 3 CNo "4"
@@ -32,9 +30,14 @@ const QList<EditorColourRow> &EditorColourRows();
 // The rows FName shows: the nine faces, then the extra face if there is one.
 QStringList FaceRows(const OptionsState &state);
 
-// Reads both settings files afresh and maps them to the dialog's controls,
-// showing the validation messages (character 1 first) through the toolkit.
-OptionsState ReadOptions(Toolkit &toolkit);
+// Both settings files read afresh and mapped to the dialog's controls, with
+// the characters of prefences.ini that failed validation (1 before 2), each
+// of which gets its message.
+struct OptionsReading {
+    OptionsState state;
+    QList<int> badCharacters;
+};
+OptionsReading ReadOptions(const QString &programDirectory);
 
 // Writes prefences.ini, then font.ini. Returns an error text naming the file
 // and the reason, or an empty string.

@@ -3,7 +3,9 @@
 #include "codec.h"
 #include "regular_file.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <array>
@@ -25,20 +27,57 @@ QString SettingsErrorText(int character)
     return QStringLiteral("Неправильный аргумент файла настроек...\rСрока 1, Символ %1.").arg(character);
 }
 
-QRgb PaletteColour(int index)
+quint32 PaletteColour(int index)
 {
-    static constexpr std::array<QRgb, 16> palette = {
+    static constexpr std::array<quint32, 16> palette = {
         0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0xC0C0C0,
         0x808080, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF,
     };
     if (index < 0 || index >= int(palette.size()))
         return palette[0];
-    return palette[index] | 0xFF000000u;
+    return palette[index];
+}
+
+DisplayFont ResolveDisplayFont(const EditorFont &font)
+{
+    DisplayFont shown;
+    shown.family = font.faceName;
+    if (shown.family.endsWith(QLatin1String(" CYR")))
+        shown.family.chop(4);
+    shown.pointSize = font.pointSize >= 1 && font.pointSize <= 1000 ? font.pointSize : EditorFont{}.pointSize;
+    shown.bold = font.bold;
+    shown.italic = font.italic;
+    shown.underline = font.underline;
+    shown.foreground = PaletteColour(font.foreIndex);
+    shown.background = PaletteColour(font.backIndex);
+    return shown;
 }
 
 QString SettingsFilePath(const QString &programDirectory, const QString &fileName)
 {
     return programDirectory + QLatin1Char('/') + fileName;
+}
+
+bool IsSettingsFile(const QString &programDirectory, const QString &path)
+{
+    return path == SettingsFilePath(programDirectory, kPreferencesFile)
+        || path == SettingsFilePath(programDirectory, kFontFile);
+}
+
+bool NamesSettingsFile(const QString &programDirectory, const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    if (IsSettingsFile(programDirectory, path))
+        return true;
+    const auto resolved = [](const QString &p) {
+        const QFileInfo info(p);
+        const QString canonical = info.canonicalFilePath();
+        return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+    };
+    const QString target = resolved(path);
+    return target == resolved(SettingsFilePath(programDirectory, kPreferencesFile))
+        || target == resolved(SettingsFilePath(programDirectory, kFontFile));
 }
 
 bool ReadSmallFile(const QString &path, QByteArray &bytes)

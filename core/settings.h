@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QRgb>
 #include <QString>
 
 // prefences.ini: one line whose first two characters carry the start-up action
@@ -35,10 +34,34 @@ struct EditorFont {
     friend bool operator==(const EditorFont &, const EditorFont &) = default;
 };
 
-// The classic 16-colour palette in which font.ini stores colours.
-QRgb PaletteColour(int index);
+// The classic 16-colour palette in which font.ini stores colours, as 0xRRGGBB.
+quint32 PaletteColour(int index);
+
+// How a stored font is shown in the text boxes: the face without a trailing
+// " CYR" (it only named a Cyrillic character set), and the built-in size in
+// place of one that would make the text unreadable (0, what Apply writes when
+// no size row is chosen, or an absurd one).
+struct DisplayFont {
+    QString family;
+    float pointSize = 10;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    quint32 foreground = 0;
+    quint32 background = 0xFFFFFF;
+
+    friend bool operator==(const DisplayFont &, const DisplayFont &) = default;
+};
+DisplayFont ResolveDisplayFont(const EditorFont &font);
 
 QString SettingsFilePath(const QString &programDirectory, const QString &fileName);
+
+// The path equals the full path of prefences.ini or font.ini as
+// SettingsFilePath forms it, character for character.
+bool IsSettingsFile(const QString &programDirectory, const QString &path);
+// IsSettingsFile, or another written form of the same file (./, ../, a
+// symbolic link): a document is never written over a settings file.
+bool NamesSettingsFile(const QString &programDirectory, const QString &path);
 
 // Missing or unreadable file: the built-in default, without a message.
 SettingsLine ReadSettingsLine(const QString &programDirectory);

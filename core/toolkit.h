@@ -1,10 +1,18 @@
 #pragma once
 
 #include "document.h"
+#include "file_filter.h"
+#include "forms.h"
 
+#include <QList>
 #include <QString>
 
-// The menu items whose visibility the program's rules change.
+#include <iterator>
+#include <optional>
+
+// The menu items whose visibility the program's rules change, each with the
+// objectName of the QAction that stands for it. One table: the enum's order,
+// the names and the count all come from here.
 enum class MenuItem {
     FileClose,
     FileLine2,
@@ -17,20 +25,35 @@ enum class MenuItem {
     Insert,
     EditConvert,
 };
-inline constexpr int kMenuItemCount = 10;
+struct MenuItemRow {
+    MenuItem item;
+    const char *objectName;
+};
+inline constexpr MenuItemRow kMenuItems[] = {
+    {MenuItem::FileClose, "mnuFileClose"}, {MenuItem::FileLine2, "mnuFileLine2"},
+    {MenuItem::FileSave, "mnuFileSave"},   {MenuItem::FileSaveAs, "mnuFileSaveAs"},
+    {MenuItem::FileLine4, "mnuFileLine4"}, {MenuItem::FileInfo, "mnuFileInfo"},
+    {MenuItem::Edit, "mnuEdit"},           {MenuItem::View, "mnuView"},
+    {MenuItem::Insert, "mnuInsert"},       {MenuItem::EditConvert, "mnuEditConvert"},
+};
+inline constexpr int kMenuItemCount = int(std::size(kMenuItems));
+consteval bool menuTableInEnumOrder()
+{
+    for (int i = 0; i < kMenuItemCount; ++i)
+        if (int(kMenuItems[i].item) != i)
+            return false;
+    return true;
+}
+static_assert(menuTableInEnumOrder(), "kMenuItems lists every MenuItem once, in enum order");
+
 // The objectName of the QAction that stands for the item.
 QString MenuItemName(MenuItem item);
-
-// The dialogs that a menu command opens.
-enum class DialogId { Paragraph, Image, Link, Div, FontTag, Convert, Info, About };
-
-struct OptionsState;
 
 // What the program's logic asks of the window toolkit. The Qt main window
 // implements it; tests implement it with a scripted fake.
 class Toolkit {
 public:
-    enum class Icon { None, Error };
+    using Icon = MessageIcon;
     enum class Buttons { Ok, YesNo };
     enum class Answer { Ok, Yes, No };
 
@@ -45,16 +68,12 @@ public:
     virtual Answer messageBox(const QString &text, const QString &title, Icon icon, Buttons buttons) = 0;
     // The typed text, or an empty string when cancelled.
     virtual QString inputBox(const QString &prompt, const QString &title) = 0;
-    // filter: description and pattern pairs separated by "|".
-    virtual FileChoice openFileDialog(const QString &title, const QString &filter, int filterIndex) = 0;
-    virtual FileChoice saveFileDialog(const QString &title, const QString &filter, int filterIndex) = 0;
+    virtual FileChoice openFileDialog(const QString &title, const QList<FileFilter> &filters, int filterIndex) = 0;
+    virtual FileChoice saveFileDialog(const QString &title, const QList<FileFilter> &filters, int filterIndex) = 0;
 
     virtual QString clipboardText() = 0;
     // Clears the clipboard, then gives it the text.
     virtual void setClipboardText(const QString &text) = 0;
-
-    // Where prefences.ini and font.ini live; no trailing separator.
-    virtual QString programDirectory() = 0;
 
     // Creates a document window, not yet shown.
     virtual DocumentWindow *createDocumentWindow(DocumentKind kind) = 0;
@@ -63,12 +82,23 @@ public:
     // The active document window, also while a modal dialog is open; null when there is none.
     virtual DocumentWindow *activeDocumentWindow() = 0;
     virtual void activateDocumentWindow(DocumentWindow *window) = 0;
-    // Asks the window to close; it runs the close path.
-    virtual void closeDocumentWindow(DocumentWindow *window) = 0;
+    // Every open document window, in the order they were opened.
+    virtual QList<DocumentWindow *> documentWindows() = 0;
+    // Asks the window to close; it runs the close path. False when it stayed open.
+    virtual bool closeDocumentWindow(DocumentWindow *window) = 0;
 
     virtual void setMenuItemVisible(MenuItem item, bool visible) = 0;
 
-    // Shows a dialog modally; returns when it has closed.
-    virtual void showDialog(DialogId dialog) = 0;
-    virtual void showOptionsDialog(const OptionsState &state) = 0;
+    // The dialogs. Each is shown modally, starts from the values given, and
+    // hands back what the user chose, or nothing when cancelled. A check, when
+    // given, runs when the user confirms: a notice keeps the dialog open with
+    // every entry as it was, after showing the notice.
+    virtual std::optional<FontTagInput> askFontTag() = 0;
+    virtual std::optional<ParagraphInput> askParagraph() = 0;
+    virtual std::optional<ImageTagInput> askImage(const Check<ImageTagInput> &check) = 0;
+    virtual std::optional<LinkTagInput> askLink(const QString &linkText) = 0;
+    virtual std::optional<DivInput> askDiv() = 0;
+    virtual std::optional<ConvertRequest> askConvert(const QString &fileName, const Check<ConvertRequest> &convert) = 0;
+    virtual void showDocumentInfo(const DocumentInfo &info) = 0;
+    virtual std::optional<OptionsState> askOptions(const OptionsState &state, const Check<OptionsState> &apply) = 0;
 };

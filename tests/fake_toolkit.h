@@ -14,8 +14,10 @@
 #include <QList>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class MemoryTextBox : public TextBox {
 public:
@@ -85,11 +87,34 @@ public:
     };
     struct Dialog {
         QString title;
-        QString filter;
+        QList<FileFilter> filters;
         int filterIndex;
     };
+    // A dialog's scripted answers, one per time the user confirms it; nothing
+    // (or an empty queue) is Cancel. A notice from the dialog's check is
+    // recorded as a message and the dialog stays open for the next answer.
+    template <typename T>
+    struct Script {
+        QList<std::optional<T>> answers;
+        int shown = 0;
 
-    explicit FakeToolkit(QString directory) : dir(std::move(directory)) {}
+        std::optional<T> run(FakeToolkit &tk, const Check<T> &check = {})
+        {
+            ++shown;
+            while (!answers.isEmpty()) {
+                std::optional<T> answer = answers.takeFirst();
+                if (!answer)
+                    return std::nullopt;
+                const std::optional<Notice> notice = check ? check(*answer) : std::nullopt;
+                if (!notice)
+                    return answer;
+                tk.messages << Message{notice->text, notice->title, notice->icon, Buttons::Ok};
+            }
+            return std::nullopt;
+        }
+    };
+
+    FakeToolkit() = default;
 
     Answer messageBox(const QString &text, const QString &title, Icon icon, Buttons buttons) override
     {
@@ -103,19 +128,18 @@ public:
         inputPrompts << prompt + QLatin1Char('|') + title;
         return inputAnswers.isEmpty() ? QString() : inputAnswers.takeFirst();
     }
-    FileChoice openFileDialog(const QString &title, const QString &filter, int filterIndex) override
+    FileChoice openFileDialog(const QString &title, const QList<FileFilter> &filters, int filterIndex) override
     {
-        openDialogs << Dialog{title, filter, filterIndex};
+        openDialogs << Dialog{title, filters, filterIndex};
         return fileChoices.isEmpty() ? FileChoice{} : fileChoices.takeFirst();
     }
-    FileChoice saveFileDialog(const QString &title, const QString &filter, int filterIndex) override
+    FileChoice saveFileDialog(const QString &title, const QList<FileFilter> &filters, int filterIndex) override
     {
-        saveDialogs << Dialog{title, filter, filterIndex};
+        saveDialogs << Dialog{title, filters, filterIndex};
         return fileChoices.isEmpty() ? FileChoice{} : fileChoices.takeFirst();
     }
     QString clipboardText() override { return clipboard; }
     void setClipboardText(const QString &text) override { clipboard = text; }
-    QString programDirectory() override { return dir; }
 
     DocumentWindow *createDocumentWindow(DocumentKind kind) override
     {
@@ -130,10 +154,18 @@ public:
         if (logic)
             logic->windowActivated(window);
     }
-    void closeDocumentWindow(DocumentWindow *window) override
+    QList<DocumentWindow *> documentWindows() override
+    {
+        QList<DocumentWindow *> open;
+        for (const auto &w : windows)
+            if (w->open)
+                open << w.get();
+        return open;
+    }
+    bool closeDocumentWindow(DocumentWindow *window) override
     {
         if (!logic || !logic->closePath(window))
-            return;
+            return false;
         static_cast<FakeWindow *>(window)->open = false;
         // the next open window becomes the active one, as in the real main window
         active = nullptr;
@@ -143,17 +175,29 @@ public:
                 break;
             }
         }
+        return true;
     }
     void setMenuItemVisible(MenuItem item, bool visible) override { menu[int(item)] = visible; }
-    void showDialog(DialogId dialog) override
+
+    std::optional<FontTagInput> askFontTag() override { return fontTag.run(*this); }
+    std::optional<ParagraphInput> askParagraph() override { return paragraph.run(*this); }
+    std::optional<ImageTagInput> askImage(const Check<ImageTagInput> &check) override { return image.run(*this, check); }
+    std::optional<LinkTagInput> askLink(const QString &linkText) override
     {
-        dialogs << dialog;
-        if (onDialog)
-            onDialog(dialog);
+        offeredLinkTexts << linkText;
+        return link.run(*this);
     }
-    void showOptionsDialog(const OptionsState &state) override
+    std::optional<DivInput> askDiv() override { return div.run(*this); }
+    std::optional<ConvertRequest> askConvert(const QString &fileName, const Check<ConvertRequest> &convert) override
+    {
+        offeredFileNames << fileName;
+        return convertPage.run(*this, convert);
+    }
+    void showDocumentInfo(const DocumentInfo &info) override { infoShown << info; }
+    std::optional<OptionsState> askOptions(const OptionsState &state, const Check<OptionsState> &apply) override
     {
         optionsShown << state;
+        return options.run(*this, apply);
     }
 
     FakeWindow *window(int i) { return windows.at(i).get(); }
@@ -165,8 +209,16 @@ public:
             n += w->open;
         return n;
     }
+    // The names of the menu items the rules have hidden, in table order.
+    QStringList hiddenItems() const
+    {
+        QStringList names;
+        for (const MenuItemRow &row : kMenuItems)
+            if (!menu[int(row.item)])
+                names << QString::fromLatin1(row.objectName);
+        return names;
+    }
 
-    QString dir;
     MainLogic *logic = nullptr;
     DocumentWindow *active = nullptr;
     std::vector<std::unique_ptr<FakeWindow>> windows;
@@ -178,8 +230,20 @@ public:
     QList<Dialog> saveDialogs;
     QList<FileChoice> fileChoices;
     QString clipboard;
-    QList<DialogId> dialogs;
-    std::function<void(DialogId)> onDialog;
+    Script<FontTagInput> fontTag;
+    Script<ParagraphInput> paragraph;
+    Script<ImageTagInput> image;
+    Script<LinkTagInput> link;
+    QStringList offeredLinkTexts;
+    Script<DivInput> div;
+    Script<ConvertRequest> convertPage;
+    QStringList offeredFileNames;
+    QList<DocumentInfo> infoShown;
+    Script<OptionsState> options;
     QList<OptionsState> optionsShown;
-    bool menu[kMenuItemCount] = {true, true, true, true, true, true, true, true, true, true};
+    std::array<bool, kMenuItemCount> menu = [] {
+        std::array<bool, kMenuItemCount> all{};
+        all.fill(true);
+        return all;
+    }();
 };

@@ -124,8 +124,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         writeFile(SettingsFilePath(dir.path(), kPreferencesFile), bytes);
         const auto before = snapshot(dir.path());
-        FakeToolkit tk(dir.path());
-        MainLogic logic(tk);
+        FakeToolkit tk;
+        MainLogic logic(tk, dir.path());
         tk.logic = &logic;
         logic.startUp();
         QCOMPARE(tk.messages.size(), messages);
@@ -159,8 +159,8 @@ private Q_SLOTS:
         writeFile(SettingsFilePath(dir.path(), kPreferencesFile), "40");
         const QString path = dir.filePath(QStringLiteral("doc.dat"));
         writeFile(path, bytes);
-        FakeToolkit tk(dir.path());
-        MainLogic logic(tk);
+        FakeToolkit tk;
+        MainLogic logic(tk, dir.path());
         tk.logic = &logic;
         tk.fileChoices << Toolkit::FileChoice{path, 1};
         logic.openCommand();
@@ -190,8 +190,8 @@ private Q_SLOTS:
         writeFile(SettingsFilePath(dir.path(), kPreferencesFile), "40");
         const QString path = dir.filePath(name);
         writeFile(path, "one\r\n\xE4\xE2\xE0"); // "два" in Windows-1251
-        FakeToolkit tk(dir.path());
-        MainLogic logic(tk);
+        FakeToolkit tk;
+        MainLogic logic(tk, dir.path());
         tk.logic = &logic;
         tk.fileChoices << Toolkit::FileChoice{path, 1};
         logic.openCommand();

@@ -1,11 +1,14 @@
-// The HTML page writer and the document information rules, then both dialogs
-// driven offscreen through the fake toolkit.
+// The HTML page writer and the document information rules, the Edit > Convert
+// and File > Information commands through the fake toolkit, then both dialogs
+// driven offscreen.
 
 #include "convert.h"
 #include "convert_form.h"
 #include "fake_toolkit.h"
 #include "info.h"
 #include "info_form.h"
+#include "main_logic.h"
+#include "widget_test.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,15 +17,19 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <tuple>
+
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(InfoFileType)
 Q_DECLARE_METATYPE(DocumentKind)
+Q_DECLARE_METATYPE(Notice)
 
 namespace {
 
@@ -75,13 +82,73 @@ QStringList Utf8Lines(const QList<QByteArray> &lines)
 const QStringList kHead = {u"<html>"_s, u"<head>"_s, u"<title>Отчёт</title>"_s, u"</head>"_s, u" "_s, u"<body>"_s};
 const QStringList kTail = {u"</body>"_s, u"</html>"_s};
 
-template <typename T>
-T *Child(QWidget *parent, const char *name)
+// Every field of a request, so that two requests compare as a whole.
+auto Fields(const ConvertRequest &r)
 {
-    T *child = parent->findChild<T *>(QLatin1String(name));
-    if (!child)
-        qFatal("no child %s", name);
-    return child;
+    return std::make_tuple(r.targetPath, r.title, r.showTitleHeading, r.indent, r.applyFormat, r.faceRow,
+                           r.colourRow, r.sizeRow);
+}
+
+// The main window's logic over the fake toolkit, with one document window
+// open and active; the program folder is a fresh temporary one.
+struct Session {
+    QTemporaryDir dir;
+    FakeToolkit tk;
+    MainLogic logic{tk, dir.path()};
+    FakeWindow *window = nullptr;
+
+    Session(DocumentKind kind, const QString &caption, const QByteArray &text)
+    {
+        tk.logic = &logic;
+        window = static_cast<FakeWindow *>(tk.createDocumentWindow(kind));
+        window->setCaption(caption);
+        window->box.setText(text);
+        tk.showDocumentWindow(window);
+    }
+};
+
+// Stands in for the dialog's check: records every request it is given and
+// refuses with the queued notices, one per confirmation, then lets it close.
+struct RecordingCheck {
+    QList<ConvertRequest> seen;
+    QList<Notice> refusals;
+
+    Check<ConvertRequest> check()
+    {
+        return [this](const ConvertRequest &request) -> std::optional<Notice> {
+            seen << request;
+            if (refusals.isEmpty())
+                return std::nullopt;
+            return refusals.takeFirst();
+        };
+    }
+};
+
+// What a message box showed before the test pressed its OK button.
+struct ShownBox {
+    bool opened = false;
+    QString text;
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+// The next modal dialog is recorded into shown and closed; anything but a
+// message box is closed too, and its title kept so the comparison fails.
+void AnswerMessageBox(ModalGuard &guard, ShownBox &shown)
+{
+    guard.expect([&shown](QWidget *modal) {
+        shown.opened = true;
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        if (!box) {
+            shown.title = u"not a message box: "_s + modal->windowTitle();
+            modal->close();
+            return;
+        }
+        shown.text = box->text();
+        shown.title = box->windowTitle();
+        shown.icon = box->icon();
+        box->button(QMessageBox::Ok)->click();
+    });
 }
 
 } // namespace
@@ -117,25 +184,35 @@ private Q_SLOTS:
     void documentInfoOf_data();
     void documentInfoOf();
 
-    // convert dialog
-    void convertOpensFromCaption_data();
-    void convertOpensFromCaption();
+    // Edit > Convert
+    void convertOffersDefaultName_data();
+    void convertOffersDefaultName();
+    void convertWritesAndLeavesDocument();
     void convertRefusesEmptyEntries_data();
     void convertRefusesEmptyEntries();
-    void enterPressesConvert();
+    void convertUnwritableAsksAgain();
+
+    // File > Information
+    void showInfoOfActiveDocument_data();
+    void showInfoOfActiveDocument();
+
+    // convert dialog
+    void convertFormOpens();
     void ftEnablesFontControls();
-    void convertWritesAndLeavesDocument();
-    void convertUnwritableKeepsDialog();
-    void cancelWritesNothing();
+    void controlsMapToRequest();
+    void enterPressesConvert();
+    void convertKeepsEntriesWhenRefused_data();
+    void convertKeepsEntriesWhenRefused();
+    void cancelRunsNoCheck();
 
     // information dialog
     void infoShowsDocument_data();
     void infoShowsDocument();
     void infoFrame();
-    void infoWithoutDocumentShowsNothing();
 
 private:
     QTemporaryDir m_dir;
+    ModalGuard guard;
 };
 
 // ---------------------------------------------------------------- page writer
@@ -472,9 +549,9 @@ void TestConvertInfo::documentInfoOf()
     QCOMPARE(info.wordCountText, words);
 }
 
-// ------------------------------------------------------------- convert dialog
+// ------------------------------------------------------------- Edit > Convert
 
-void TestConvertInfo::convertOpensFromCaption_data()
+void TestConvertInfo::convertOffersDefaultName_data()
 {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("fileName");
@@ -483,52 +560,41 @@ void TestConvertInfo::convertOpensFromCaption_data()
     QTest::newRow("no extension") << uR"(C:\Docs\readme)"_s << uR"(C:\Docs\re.html)"_s;
 }
 
-void TestConvertInfo::convertOpensFromCaption()
+void TestConvertInfo::convertOffersDefaultName()
 {
     QFETCH(QString, caption);
     QFETCH(QString, fileName);
-    FakeToolkit tk(m_dir.path());
-    DocumentWindow *window = tk.createDocumentWindow(DocumentKind::Text);
-    window->setCaption(caption);
-    tk.activateDocumentWindow(window);
+    Session s(DocumentKind::Text, caption, "text"_ba);
+    // Nothing scripted: the user cancels.
+    s.logic.convert();
+    QCOMPARE(s.tk.convertPage.shown, 1);
+    QCOMPARE(s.tk.offeredFileNames, QStringList{fileName});
+    QCOMPARE(s.tk.messages.size(), 0);
+    QCOMPARE(QDir(s.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
 
-    ConvertForm form(tk, nullptr);
-    QCOMPARE(form.objectName(), u"convert_form"_s);
-    QCOMPARE(form.windowTitle(), u"Конвертировать в HTML"_s);
-    QVERIFY(!form.windowFlags().testFlag(Qt::WindowCloseButtonHint));
-    QCOMPARE(Child<QLineEdit>(&form, "FileName")->text(), fileName);
-    QCOMPARE(Child<QLineEdit>(&form, "Title")->text(), QString());
+void TestConvertInfo::convertWritesAndLeavesDocument()
+{
+    Session s(DocumentKind::Text, QString(), kReportText);
+    const QString caption = s.dir.filePath(u"report.txt"_s);
+    s.window->setCaption(caption);
+    s.window->box.select(3, 9);
+    s.window->isModified = true;
+    const QString target = s.dir.filePath(u"report.html"_s);
+    s.tk.convertPage.answers << ConvertRequest{target, u"Отчёт"_s, true, true, true, 1, 5, 3};
+    s.logic.convert();
 
-    const QList<std::pair<const char *, QString>> captions = {
-        {"Label5", u"Имя файла:"_s},
-        {"Label1", u"Заголовок документа:"_s},
-        {"Label4", u"Имя шрифта:"_s},
-        {"Label2", u"Цвет шрифта:"_s},
-        {"Label3", u"Размер шрифта:"_s},
-    };
-    for (const auto &[name, text] : captions)
-        QCOMPARE(Child<QLabel>(&form, name)->text(), text);
-    const QList<std::pair<const char *, QString>> boxes = {
-        {"ShowBody", u"Отображать текст заголовка в самом документе"_s},
-        {"Block", u"Отступ текста от краёв документа"_s},
-        {"FT", u"Применить формат к тексту"_s},
-    };
-    for (const auto &[name, text] : boxes) {
-        QCOMPARE(Child<QCheckBox>(&form, name)->text(), text);
-        QVERIFY(!Child<QCheckBox>(&form, name)->isChecked());
-    }
-    QCOMPARE(Child<QPushButton>(&form, "Command1")->text(), u"Конвертировать"_s);
-    QVERIFY(Child<QPushButton>(&form, "Command1")->isDefault());
-    QCOMPARE(Child<QPushButton>(&form, "Command2")->text(), u"Отмена"_s);
-
-    const QList<std::pair<const char *, int>> lists = {{"FontN", 8}, {"Color", 12}, {"Size", 8}};
-    for (const auto &[name, rows] : lists) {
-        auto *list = Child<QComboBox>(&form, name);
-        QCOMPARE(list->count(), rows);
-        QCOMPARE(list->currentIndex(), 0);
-        QCOMPARE(list->currentText(), u"(по умолчанию)"_s);
-        QVERIFY(!list->isEditable());
-    }
+    QCOMPARE(s.tk.offeredFileNames, QStringList{target});
+    QCOMPARE(s.tk.messages.size(), 0);
+    const QByteArray golden = ReadAll(QStringLiteral(QUILLORA_TEST_DATA "/report.html"));
+    QVERIFY(!golden.isEmpty());
+    QCOMPARE(ReadAll(target), golden);
+    // The page is a copy: the document keeps its text, selection, name and state.
+    QCOMPARE(s.window->box.text(), kReportText);
+    QCOMPARE(s.window->box.selectedText(), kReportText.mid(3, 6));
+    QCOMPARE(s.window->caption(), caption);
+    QCOMPARE(s.window->modified(), true);
+    QCOMPARE(s.tk.active, s.window);
 }
 
 void TestConvertInfo::convertRefusesEmptyEntries_data()
@@ -544,258 +610,362 @@ void TestConvertInfo::convertRefusesEmptyEntries()
 {
     QFETCH(QString, fileName);
     QFETCH(QString, title);
-    QTemporaryDir dir;
-    FakeToolkit tk(dir.path());
-    DocumentWindow *window = tk.createDocumentWindow(DocumentKind::Text);
-    window->setCaption(u"Текстовой документ 1"_s);
-    window->textBox().setText("text"_ba);
-    tk.activateDocumentWindow(window);
+    Session s(DocumentKind::Text, u"Текстовой документ 1"_s, "text"_ba);
     // a relative file name would land here
     const auto restore = qScopeGuard([previous = QDir::currentPath()] { QDir::setCurrent(previous); });
-    QDir::setCurrent(dir.path());
+    QVERIFY(QDir::setCurrent(s.dir.path()));
 
-    ConvertForm form(tk, nullptr);
-    form.show();
-    Child<QLineEdit>(&form, "FileName")->setText(fileName);
-    Child<QLineEdit>(&form, "Title")->setText(title);
-    QTest::mouseClick(Child<QPushButton>(&form, "Command1"), Qt::LeftButton);
+    ConvertRequest refused;
+    refused.targetPath = fileName;
+    refused.title = title;
+    ConvertRequest accepted;
+    accepted.targetPath = s.dir.filePath(u"accepted.html"_s);
+    accepted.title = u"T"_s;
+    s.tk.convertPage.answers << refused << accepted;
+    s.logic.convert();
 
-    QCOMPARE(tk.messages.size(), 1);
-    QCOMPARE(tk.messages[0].text, u"Введите данные о документе!"_s);
-    QCOMPARE(tk.messages[0].title, u"Ошибка"_s);
-    QCOMPARE(tk.messages[0].icon, Toolkit::Icon::None);
-    QCOMPARE(tk.messages[0].buttons, Toolkit::Buttons::Ok);
-    QVERIFY(form.isVisible());
-    QCOMPARE(form.result(), 0);
-    QCOMPARE(Child<QLineEdit>(&form, "FileName")->text(), fileName);
-    QCOMPARE(Child<QLineEdit>(&form, "Title")->text(), title);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(s.tk.messages.size(), 1);
+    QCOMPARE(s.tk.messages[0].text, u"Введите данные о документе!"_s);
+    QCOMPARE(s.tk.messages[0].title, u"Ошибка"_s);
+    QCOMPARE(s.tk.messages[0].icon, Toolkit::Icon::None);
+    QCOMPARE(s.tk.messages[0].buttons, Toolkit::Buttons::Ok);
+    // The dialog stayed open: the next answer was taken and written.
+    QCOMPARE(s.tk.convertPage.shown, 1);
+    QCOMPARE(s.tk.convertPage.answers.size(), 0);
+    QCOMPARE(QDir(s.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"accepted.html"_s});
+    QCOMPARE(ReadAll(accepted.targetPath),
+             Cp1251Lines({u"<html>"_s, u"<head>"_s, u"<title>T</title>"_s, u"</head>"_s, u" "_s, u"<body>"_s,
+                          u"text"_s, u"</body>"_s, u"</html>"_s}));
 }
 
-void TestConvertInfo::enterPressesConvert()
+void TestConvertInfo::convertUnwritableAsksAgain()
 {
-    FakeToolkit tk(m_dir.path());
-    tk.activateDocumentWindow(tk.createDocumentWindow(DocumentKind::Text));
-    ConvertForm form(tk, nullptr);
-    form.show();
-    QTest::keyClick(Child<QLineEdit>(&form, "Title"), Qt::Key_Return);
-    QCOMPARE(tk.messages.size(), 1);
-    QCOMPARE(tk.messages[0].text, u"Введите данные о документе!"_s);
+    Session s(DocumentKind::Text, QString(), "text"_ba);
+    s.window->setCaption(s.dir.filePath(u"no such folder/a.txt"_s));
+    const QString target = s.dir.filePath(u"no such folder/a.html"_s);
+    ConvertRequest request{target, u"T"_s, false, true, true, 0, 0, 5};
+    // The user keeps the entries and picks a folder that exists.
+    ConvertRequest retry = request;
+    retry.targetPath = s.dir.filePath(u"a.html"_s);
+    s.tk.convertPage.answers << request << retry;
+    s.logic.convert();
+
+    QCOMPARE(s.tk.offeredFileNames, QStringList{target});
+    QVERIFY(!QFileInfo::exists(target));
+    QCOMPARE(s.tk.convertPage.answers.size(), 0);
+    QCOMPARE(ReadAll(retry.targetPath), Cp1251Lines(Utf8Lines(HtmlPageLines(retry, "text"_ba))));
+    QCOMPARE(s.window->box.text(), "text"_ba);
+
+    QCOMPARE(s.tk.messages.size(), 1);
+    const FakeToolkit::Message &m = s.tk.messages[0];
+    QVERIFY2(m.text.contains(target), qPrintable(m.text));
+    // the writer's own words for this failure
+    QCOMPARE(m.text, WriteHtmlPage(request, "text"_ba).message);
+    QCOMPARE(m.title, u"Ошибка"_s);
+    QCOMPARE(m.icon, Toolkit::Icon::Error);
+    QCOMPARE(m.buttons, Toolkit::Buttons::Ok);
+}
+
+// -------------------------------------------------------- File > Information
+
+void TestConvertInfo::showInfoOfActiveDocument_data()
+{
+    QTest::addColumn<DocumentKind>("kind");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<InfoFileType>("type");
+    QTest::addColumn<qsizetype>("characters");
+    QTest::addColumn<QString>("words");
+    using enum InfoFileType;
+    // The caption decides the type, not the kind of window.
+    QTest::newRow("text window, .txt caption") << DocumentKind::Text << uR"(C:\a.txt)"_s << "one two  three"_ba
+                                               << TextFile << qsizetype(14) << u"3"_s;
+    QTest::newRow("html window, .txt caption") << DocumentKind::Html << u"/d/a.txt"_s << "a b\r\n"_ba << TextFile
+                                               << qsizetype(5) << u"1"_s;
+    QTest::newRow("text window, .html caption") << DocumentKind::Text << u"/d/a.html"_s << "a b"_ba << HtmlFile
+                                                << qsizetype(3) << u"(недоступно)"_s;
+}
+
+void TestConvertInfo::showInfoOfActiveDocument()
+{
+    QFETCH(DocumentKind, kind);
+    QFETCH(QString, caption);
+    QFETCH(QByteArray, text);
+    QFETCH(InfoFileType, type);
+    QFETCH(qsizetype, characters);
+    QFETCH(QString, words);
+    Session s(kind, caption, text);
+    // Another window opened later, then the first one made active again.
+    auto *other = static_cast<FakeWindow *>(s.tk.createDocumentWindow(DocumentKind::Text));
+    other->setCaption(u"/d/other.log"_s);
+    other->box.setText("x y z"_ba);
+    s.tk.showDocumentWindow(other);
+    s.tk.activateDocumentWindow(s.window);
+
+    s.logic.showInfo();
+    QCOMPARE(s.tk.messages.size(), 0);
+    QCOMPARE(s.tk.infoShown.size(), 1);
+    const DocumentInfo &info = s.tk.infoShown[0];
+    QCOMPARE(info.shownName, caption);
+    QCOMPARE(info.type, type);
+    QCOMPARE(info.characterCount, characters);
+    QCOMPARE(info.wordCountText, words);
+    QCOMPARE(s.window->caption(), caption);
+    QCOMPARE(s.window->box.text(), text);
+}
+
+// ------------------------------------------------------------- convert dialog
+
+void TestConvertInfo::convertFormOpens()
+{
+    const QString offered = uR"(C:\Docs\report.html)"_s;
+    ConvertForm form(offered, {}, nullptr);
+    QCOMPARE(form.objectName(), u"convert_form"_s);
+    QCOMPARE(form.windowTitle(), u"Конвертировать в HTML"_s);
+    QVERIFY(!form.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    QCOMPARE(child<QLineEdit>(form, u"FileName"_s)->text(), offered);
+    QCOMPARE(child<QLineEdit>(form, u"Title"_s)->text(), QString());
+
+    const QList<std::pair<QString, QString>> captions = {
+        {u"Label5"_s, u"Имя файла:"_s},
+        {u"Label1"_s, u"Заголовок документа:"_s},
+        {u"Label4"_s, u"Имя шрифта:"_s},
+        {u"Label2"_s, u"Цвет шрифта:"_s},
+        {u"Label3"_s, u"Размер шрифта:"_s},
+    };
+    for (const auto &[name, text] : captions)
+        QCOMPARE(child<QLabel>(form, name)->text(), text);
+    const QList<std::pair<QString, QString>> boxes = {
+        {u"ShowBody"_s, u"Отображать текст заголовка в самом документе"_s},
+        {u"Block"_s, u"Отступ текста от краёв документа"_s},
+        {u"FT"_s, u"Применить формат к тексту"_s},
+    };
+    for (const auto &[name, text] : boxes) {
+        QCOMPARE(child<QCheckBox>(form, name)->text(), text);
+        QVERIFY(!child<QCheckBox>(form, name)->isChecked());
+    }
+    QCOMPARE(child<QPushButton>(form, u"Command1"_s)->text(), u"Конвертировать"_s);
+    QVERIFY(child<QPushButton>(form, u"Command1"_s)->isDefault());
+    QCOMPARE(child<QPushButton>(form, u"Command2"_s)->text(), u"Отмена"_s);
+
+    const QList<std::pair<QString, int>> lists = {{u"FontN"_s, 8}, {u"Color"_s, 12}, {u"Size"_s, 8}};
+    for (const auto &[name, rows] : lists) {
+        auto *list = child<QComboBox>(form, name);
+        QCOMPARE(list->count(), rows);
+        QCOMPARE(list->currentIndex(), 0);
+        QCOMPARE(list->currentText(), u"(по умолчанию)"_s);
+        QVERIFY(!list->isEditable());
+    }
 }
 
 void TestConvertInfo::ftEnablesFontControls()
 {
-    FakeToolkit tk(m_dir.path());
-    tk.activateDocumentWindow(tk.createDocumentWindow(DocumentKind::Text));
-    ConvertForm form(tk, nullptr);
+    ConvertForm form(QString(), {}, nullptr);
     form.show();
-    const QList<QWidget *> controls = {Child<QLabel>(&form, "Label4"), Child<QComboBox>(&form, "FontN"),
-                                       Child<QLabel>(&form, "Label2"), Child<QComboBox>(&form, "Color"),
-                                       Child<QLabel>(&form, "Label3"), Child<QComboBox>(&form, "Size")};
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QList<QWidget *> controls = {child<QLabel>(form, u"Label4"_s), child<QComboBox>(form, u"FontN"_s),
+                                       child<QLabel>(form, u"Label2"_s), child<QComboBox>(form, u"Color"_s),
+                                       child<QLabel>(form, u"Label3"_s), child<QComboBox>(form, u"Size"_s)};
     for (QWidget *control : controls)
         QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
 
-    auto *ft = Child<QCheckBox>(&form, "FT");
+    auto *ft = child<QCheckBox>(form, u"FT"_s);
     QTest::keyClick(ft, Qt::Key_Space);
     QVERIFY(ft->isChecked());
     for (QWidget *control : controls)
         QVERIFY2(control->isEnabled(), qPrintable(control->objectName()));
 
-    Child<QComboBox>(&form, "FontN")->setCurrentIndex(2);
-    Child<QComboBox>(&form, "Color")->setCurrentIndex(4);
-    Child<QComboBox>(&form, "Size")->setCurrentIndex(6);
+    child<QComboBox>(form, u"FontN"_s)->setCurrentIndex(2);
+    child<QComboBox>(form, u"Color"_s)->setCurrentIndex(4);
+    child<QComboBox>(form, u"Size"_s)->setCurrentIndex(6);
     QTest::keyClick(ft, Qt::Key_Space);
     for (QWidget *control : controls)
         QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
     // Unticking keeps the rows, but the text then goes out bare.
-    QCOMPARE(Child<QComboBox>(&form, "FontN")->currentIndex(), 2);
-    QCOMPARE(Child<QComboBox>(&form, "Color")->currentIndex(), 4);
-    QCOMPARE(Child<QComboBox>(&form, "Size")->currentIndex(), 6);
+    QCOMPARE(child<QComboBox>(form, u"FontN"_s)->currentIndex(), 2);
+    QCOMPARE(child<QComboBox>(form, u"Color"_s)->currentIndex(), 4);
+    QCOMPARE(child<QComboBox>(form, u"Size"_s)->currentIndex(), 6);
     QCOMPARE(form.request().applyFormat, false);
     QCOMPARE(form.request().faceRow, 2);
 }
 
-void TestConvertInfo::convertWritesAndLeavesDocument()
+void TestConvertInfo::controlsMapToRequest()
 {
-    QTemporaryDir dir;
-    FakeToolkit tk(dir.path());
-    auto *window = static_cast<FakeWindow *>(tk.createDocumentWindow(DocumentKind::Text));
-    const QString caption = dir.filePath(u"report.txt"_s);
-    window->setCaption(caption);
-    window->box.setText(kReportText);
-    window->box.select(3, 9);
-    window->isModified = true;
-    tk.activateDocumentWindow(window);
-
-    ConvertForm form(tk, nullptr);
+    // The worked example, entered as a user would.
+    const QString target = uR"(C:\Docs\report.html)"_s;
+    RecordingCheck convert;
+    ConvertForm form(target, convert.check(), nullptr);
     form.show();
-    const QString target = dir.filePath(u"report.html"_s);
-    QCOMPARE(Child<QLineEdit>(&form, "FileName")->text(), target);
-    Child<QLineEdit>(&form, "Title")->setText(u"Отчёт"_s);
-    for (const char *box : {"ShowBody", "Block", "FT"})
-        QTest::keyClick(Child<QCheckBox>(&form, box), Qt::Key_Space);
-    Child<QComboBox>(&form, "FontN")->setCurrentText(u"Arial"_s);
-    Child<QComboBox>(&form, "Color")->setCurrentText(u"Синий"_s);
-    Child<QComboBox>(&form, "Size")->setCurrentText(u"12пт"_s);
-    QTest::mouseClick(Child<QPushButton>(&form, "Command1"), Qt::LeftButton);
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    child<QLineEdit>(form, u"Title"_s)->setText(u"Отчёт"_s);
+    for (const QString &box : {u"ShowBody"_s, u"Block"_s, u"FT"_s})
+        QTest::keyClick(child<QCheckBox>(form, box), Qt::Key_Space);
+    child<QComboBox>(form, u"FontN"_s)->setCurrentText(u"Arial"_s);
+    child<QComboBox>(form, u"Color"_s)->setCurrentText(u"Синий"_s);
+    child<QComboBox>(form, u"Size"_s)->setCurrentText(u"12пт"_s);
+    const ConvertRequest expected{target, u"Отчёт"_s, true, true, true, 1, 5, 3};
+    QCOMPARE(Fields(form.request()), Fields(expected));
 
-    QCOMPARE(tk.messages.size(), 0);
+    QTest::mouseClick(child<QPushButton>(form, u"Command1"_s), Qt::LeftButton);
     QCOMPARE(form.result(), int(QDialog::Accepted));
     QVERIFY(!form.isVisible());
-    QCOMPARE(ReadAll(target), ReadAll(QStringLiteral(QUILLORA_TEST_DATA "/report.html")));
-    QCOMPARE(window->box.text(), kReportText);
-    QCOMPARE(window->box.selectedText(), kReportText.mid(3, 6));
-    QCOMPARE(window->caption(), caption);
-    QCOMPARE(window->modified(), true);
-    QCOMPARE(tk.active, window);
+    QCOMPARE(convert.seen.size(), 1);
+    QCOMPARE(Fields(convert.seen[0]), Fields(expected));
 }
 
-void TestConvertInfo::convertUnwritableKeepsDialog()
+void TestConvertInfo::enterPressesConvert()
 {
-    FakeToolkit tk(m_dir.path());
-    auto *window = static_cast<FakeWindow *>(tk.createDocumentWindow(DocumentKind::Text));
-    window->setCaption(m_dir.filePath(u"no such folder/a.txt"_s));
-    window->box.setText("text"_ba);
-    tk.activateDocumentWindow(window);
-
-    ConvertForm form(tk, nullptr);
+    RecordingCheck convert;
+    ConvertForm form(u"page.html"_s, convert.check(), nullptr);
     form.show();
-    const QString target = m_dir.filePath(u"no such folder/a.html"_s);
-    QCOMPARE(Child<QLineEdit>(&form, "FileName")->text(), target);
-    Child<QLineEdit>(&form, "Title")->setText(u"T"_s);
-    Child<QCheckBox>(&form, "Block")->click();
-    Child<QCheckBox>(&form, "FT")->click();
-    Child<QComboBox>(&form, "Size")->setCurrentIndex(5);
-    QTest::mouseClick(Child<QPushButton>(&form, "Command1"), Qt::LeftButton);
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto *title = child<QLineEdit>(form, u"Title"_s);
+    title->setText(u"T"_s);
+    QTest::keyClick(title, Qt::Key_Return);
+    QCOMPARE(convert.seen.size(), 1);
+    QCOMPARE(convert.seen[0].targetPath, u"page.html"_s);
+    QCOMPARE(convert.seen[0].title, u"T"_s);
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+}
 
-    QCOMPARE(tk.messages.size(), 1);
-    QVERIFY2(tk.messages[0].text.contains(target), qPrintable(tk.messages[0].text));
-    QCOMPARE(tk.messages[0].title, u"Ошибка"_s);
-    QCOMPARE(tk.messages[0].icon, Toolkit::Icon::Error);
+void TestConvertInfo::convertKeepsEntriesWhenRefused_data()
+{
+    QTest::addColumn<Notice>("notice");
+    QTest::addColumn<QString>("shownText");
+    QTest::addColumn<QMessageBox::Icon>("shownIcon");
+    QTest::newRow("entries refused") << Notice{kConvertRefusal, kConvertRefusalTitle, MessageIcon::None}
+                                     << u"Введите данные о документе!"_s << QMessageBox::NoIcon;
+    QTest::newRow("page not written")
+        << Notice{u"Не удалось записать /nonexistent/a.html:\rНет такого каталога"_s, u"Ошибка"_s, MessageIcon::Error}
+        << u"Не удалось записать /nonexistent/a.html:\nНет такого каталога"_s << QMessageBox::Critical;
+}
+
+void TestConvertInfo::convertKeepsEntriesWhenRefused()
+{
+    QFETCH(Notice, notice);
+    QFETCH(QString, shownText);
+    QFETCH(QMessageBox::Icon, shownIcon);
+    const QString target = u"/nonexistent/a.html"_s;
+    RecordingCheck convert;
+    convert.refusals << notice;
+    ConvertForm form(target, convert.check(), nullptr);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    child<QLineEdit>(form, u"Title"_s)->setText(u"T"_s);
+    child<QCheckBox>(form, u"Block"_s)->click();
+    child<QCheckBox>(form, u"FT"_s)->click();
+    child<QComboBox>(form, u"Size"_s)->setCurrentIndex(5);
+    const auto entered = Fields(form.request());
+
+    ShownBox box;
+    AnswerMessageBox(guard, box);
+    QTest::mouseClick(child<QPushButton>(form, u"Command1"_s), Qt::LeftButton);
+
+    QVERIFY(box.opened);
+    QCOMPARE(box.title, notice.title);
+    QCOMPARE(box.text, shownText);
+    QCOMPARE(box.icon, shownIcon);
     QVERIFY(form.isVisible());
     QCOMPARE(form.result(), 0);
-    QCOMPARE(Child<QLineEdit>(&form, "FileName")->text(), target);
-    QCOMPARE(Child<QLineEdit>(&form, "Title")->text(), u"T"_s);
-    QVERIFY(!Child<QCheckBox>(&form, "ShowBody")->isChecked());
-    QVERIFY(Child<QCheckBox>(&form, "Block")->isChecked());
-    QVERIFY(Child<QCheckBox>(&form, "FT")->isChecked());
-    QVERIFY(Child<QComboBox>(&form, "Size")->isEnabled());
-    QCOMPARE(Child<QComboBox>(&form, "Size")->currentIndex(), 5);
-    QCOMPARE(window->box.text(), "text"_ba);
-    QVERIFY(!QFileInfo::exists(target));
+    QCOMPARE(child<QLineEdit>(form, u"FileName"_s)->text(), target);
+    QCOMPARE(child<QLineEdit>(form, u"Title"_s)->text(), u"T"_s);
+    QVERIFY(!child<QCheckBox>(form, u"ShowBody"_s)->isChecked());
+    QVERIFY(child<QCheckBox>(form, u"Block"_s)->isChecked());
+    QVERIFY(child<QCheckBox>(form, u"FT"_s)->isChecked());
+    QVERIFY(child<QComboBox>(form, u"Size"_s)->isEnabled());
+    QCOMPARE(child<QComboBox>(form, u"Size"_s)->currentIndex(), 5);
+
+    // Confirmed again unchanged, the same request goes to the check.
+    QTest::mouseClick(child<QPushButton>(form, u"Command1"_s), Qt::LeftButton);
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+    QCOMPARE(convert.seen.size(), 2);
+    QCOMPARE(Fields(convert.seen[0]), entered);
+    QCOMPARE(Fields(convert.seen[1]), entered);
 }
 
-void TestConvertInfo::cancelWritesNothing()
+void TestConvertInfo::cancelRunsNoCheck()
 {
-    QTemporaryDir dir;
-    FakeToolkit tk(dir.path());
-    DocumentWindow *window = tk.createDocumentWindow(DocumentKind::Text);
-    window->setCaption(dir.filePath(u"a.txt"_s));
-    tk.activateDocumentWindow(window);
-    ConvertForm form(tk, nullptr);
+    RecordingCheck convert;
+    ConvertForm form(u"a.html"_s, convert.check(), nullptr);
     form.show();
-    Child<QLineEdit>(&form, "Title")->setText(u"T"_s);
-    QTest::mouseClick(Child<QPushButton>(&form, "Command2"), Qt::LeftButton);
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    child<QLineEdit>(form, u"Title"_s)->setText(u"T"_s);
+    QTest::mouseClick(child<QPushButton>(form, u"Command2"_s), Qt::LeftButton);
     QCOMPARE(form.result(), int(QDialog::Rejected));
     QVERIFY(!form.isVisible());
-    QCOMPARE(tk.messages.size(), 0);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(convert.seen.size(), 0);
 }
 
 // --------------------------------------------------------- information dialog
 
 void TestConvertInfo::infoShowsDocument_data()
 {
-    QTest::addColumn<DocumentKind>("kind");
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("shownName");
+    QTest::addColumn<InfoFileType>("type");
+    QTest::addColumn<qsizetype>("characters");
+    QTest::addColumn<QString>("words");
     QTest::addColumn<QString>("fileType");
     QTest::addColumn<QString>("chars");
-    QTest::addColumn<QString>("words");
     QTest::addColumn<QString>("icon");
-    QTest::newRow("text file") << DocumentKind::Text << uR"(C:\a.txt)"_s << "one two  three"_ba << uR"(C:\a.txt)"_s
-                               << u"Текстовой документ"_s << u"14"_s << u"3"_s << u"Txt"_s;
-    QTest::newRow("capital suffix") << DocumentKind::Text << uR"(C:\A.TXT)"_s << "one two"_ba << uR"(C:\A.TXT)"_s
-                                    << u"Неизвестный тип"_s << u"7"_s << u"(недоступно)"_s << u"Unknow"_s;
-    QTest::newRow("html window, .txt caption") << DocumentKind::Html << u"/d/a.txt"_s << "a b\r\n"_ba
-                                               << u"/d/a.txt"_s << u"Текстовой документ"_s << u"5"_s << u"1"_s
-                                               << u"Txt"_s;
-    QTest::newRow("text window, .html caption")
-        << DocumentKind::Text << u"/d/a.html"_s << "a b"_ba << u"/d/a.html"_s << u"Документ HTML"_s << u"3"_s
-        << u"(недоступно)"_s << u"Html"_s;
-    QTest::newRow("empty text, long name") << DocumentKind::Text << uR"(C:\Documents\Projects\2007\mayreport.txt)"_s
-                                           << QByteArray() << uR"(C:\...s\2007\mayreport.txt)"_s
-                                           << u"Текстовой документ"_s << u"0"_s << u"0"_s << u"Txt"_s;
+    using enum InfoFileType;
+    QTest::newRow("text file") << uR"(C:\a.txt)"_s << TextFile << qsizetype(14) << u"3"_s
+                               << u"Текстовой документ"_s << u"14"_s << u"Txt"_s;
+    QTest::newRow("unknown type") << uR"(C:\A.TXT)"_s << UnknownFile << qsizetype(7) << u"(недоступно)"_s
+                                  << u"Неизвестный тип"_s << u"7"_s << u"Unknow"_s;
+    QTest::newRow("html file") << u"/d/a.html"_s << HtmlFile << qsizetype(3) << u"(недоступно)"_s
+                               << u"Документ HTML"_s << u"3"_s << u"Html"_s;
+    QTest::newRow("empty text, shortened name") << uR"(C:\...s\2007\mayreport.txt)"_s << TextFile << qsizetype(0)
+                                                << u"0"_s << u"Текстовой документ"_s << u"0"_s << u"Txt"_s;
+    // no group separators in a large count
+    QTest::newRow("over a million characters") << u"big.log"_s << TextFile << qsizetype(1234567) << u"204800"_s
+                                               << u"Текстовой документ"_s << u"1234567"_s << u"Txt"_s;
 }
 
 void TestConvertInfo::infoShowsDocument()
 {
-    QFETCH(DocumentKind, kind);
-    QFETCH(QString, caption);
-    QFETCH(QByteArray, text);
-    QFETCH(QString, fileName);
+    QFETCH(QString, shownName);
+    QFETCH(InfoFileType, type);
+    QFETCH(qsizetype, characters);
+    QFETCH(QString, words);
     QFETCH(QString, fileType);
     QFETCH(QString, chars);
-    QFETCH(QString, words);
     QFETCH(QString, icon);
-    FakeToolkit tk(m_dir.path());
-    DocumentWindow *window = tk.createDocumentWindow(kind);
-    window->setCaption(caption);
-    window->textBox().setText(text);
-    tk.activateDocumentWindow(window);
 
-    InfoForm form(tk, nullptr);
+    InfoForm form(DocumentInfo{shownName, type, characters, words}, nullptr);
     form.show();
-    QVERIFY(form.isVisible());
-    QCOMPARE(Child<QLabel>(&form, "FileName")->text(), fileName);
-    QCOMPARE(Child<QLabel>(&form, "FileType")->text(), fileType);
-    QCOMPARE(Child<QLabel>(&form, "ChrS")->text(), chars);
-    QCOMPARE(Child<QLabel>(&form, "WordS")->text(), words);
-    QCOMPARE(Child<QLabel>(&form, "Label1")->text(), u"Количество символов:"_s);
-    QCOMPARE(Child<QLabel>(&form, "Label2")->text(), u"Количество слов:"_s);
-    for (const char *name : {"Txt", "Html", "Unknow"}) {
-        auto *image = Child<QLabel>(&form, name);
-        QCOMPARE(image->isVisible(), icon == QLatin1String(name));
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(child<QLabel>(form, u"FileName"_s)->text(), shownName);
+    QCOMPARE(child<QLabel>(form, u"FileType"_s)->text(), fileType);
+    QCOMPARE(child<QLabel>(form, u"ChrS"_s)->text(), chars);
+    QCOMPARE(child<QLabel>(form, u"WordS"_s)->text(), words);
+    QCOMPARE(child<QLabel>(form, u"Label1"_s)->text(), u"Количество символов:"_s);
+    QCOMPARE(child<QLabel>(form, u"Label2"_s)->text(), u"Количество слов:"_s);
+    for (const QString &name : {u"Txt"_s, u"Html"_s, u"Unknow"_s}) {
+        auto *image = child<QLabel>(form, name);
+        QCOMPARE(image->isVisible(), icon == name);
         QCOMPARE(image->pixmap().size(), QSize(32, 32));
     }
-    QCOMPARE(window->caption(), caption);
-    QCOMPARE(window->textBox().text(), text);
-    QCOMPARE(tk.messages.size(), 0);
 }
 
 void TestConvertInfo::infoFrame()
 {
-    FakeToolkit tk(m_dir.path());
-    DocumentWindow *window = tk.createDocumentWindow(DocumentKind::Text);
-    window->setCaption(u"a.txt"_s);
-    tk.activateDocumentWindow(window);
-    InfoForm form(tk, nullptr);
+    InfoForm form(DocumentInfo{u"a.txt"_s, InfoFileType::TextFile, 0, u"0"_s}, nullptr);
     QCOMPARE(form.objectName(), u"info_form"_s);
     QCOMPARE(form.windowTitle(), u"Информация о документе"_s);
     QVERIFY(form.windowFlags().testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(!form.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!form.windowIcon().isNull());
-    QVERIFY(Child<QLabel>(&form, "FileName")->font().bold());
-    QVERIFY(!Child<QLabel>(&form, "FileType")->font().bold());
-    for (const char *name : {"Line1", "Line2", "Line3", "Line4", "Line5"})
-        QCOMPARE(Child<QFrame>(&form, name)->frameShape(), QFrame::HLine);
+    QVERIFY(child<QLabel>(form, u"FileName"_s)->font().bold());
+    QVERIFY(!child<QLabel>(form, u"FileType"_s)->font().bold());
+    for (const QString &name : {u"Line1"_s, u"Line2"_s, u"Line3"_s, u"Line4"_s, u"Line5"_s})
+        QCOMPARE(child<QFrame>(form, name)->frameShape(), QFrame::HLine);
 
     form.show();
-    auto *close = Child<QPushButton>(&form, "Command1");
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto *close = child<QPushButton>(form, u"Command1"_s);
     QCOMPARE(close->text(), u"Закрыть"_s);
     QTest::mouseClick(close, Qt::LeftButton);
     QVERIFY(!form.isVisible());
-}
-
-void TestConvertInfo::infoWithoutDocumentShowsNothing()
-{
-    FakeToolkit tk(m_dir.path());
-    InfoForm form(tk, nullptr);
-    QCOMPARE(form.exec(), int(QDialog::Rejected));
-    form.show();
-    QVERIFY(!form.isVisible());
-    QCOMPARE(tk.messages.size(), 0);
 }
 
 QTEST_MAIN(TestConvertInfo)

@@ -2,7 +2,7 @@
 // without minimise and maximise boxes (a close box on the information dialog
 // only), Enter pressing its insert button and Escape cancelling it.
 
-#include "fake_toolkit.h"
+#include "widget_test.h"
 
 #include "convert_form.h"
 #include "div_form.h"
@@ -10,6 +10,7 @@
 #include "img_form.h"
 #include "info_form.h"
 #include "link_form.h"
+#include "main_logic.h"
 #include "p_form.h"
 #include "tool_form.h"
 
@@ -20,11 +21,18 @@
 
 #include <functional>
 
-using Factory = std::function<QDialog *(Toolkit &)>;
+// What a dialog starts from: the selected text, the offered file name, a document's information.
+struct Desk {
+    QString selected;
+    QString fileName;
+    DocumentInfo info;
+};
+using Factory = std::function<QDialog *(const Desk &)>;
 Q_DECLARE_METATYPE(Factory)
 
 class TestDialogFrames : public QObject {
     Q_OBJECT
+    ModalGuard guard;
 
 private Q_SLOTS:
     void frames_data()
@@ -37,21 +45,22 @@ private Q_SLOTS:
         const auto row = [](const char *tag, Factory f, const char *name, const QString &title, const char *button, bool close) {
             QTest::newRow(tag) << f << QString::fromLatin1(name) << title << QString::fromLatin1(button) << close;
         };
-        row("font", [](Toolkit &tk) -> QDialog * { return new FontForm(tk, nullptr); }, "font_form",
+        const Browse noFile = [] { return QString(); };
+        row("font", [](const Desk &) -> QDialog * { return new FontForm(nullptr); }, "font_form",
             QStringLiteral("Вставка шрифта для тега"), "Command1", false);
-        row("paragraph", [](Toolkit &tk) -> QDialog * { return new PForm(tk, nullptr); }, "p_form",
+        row("paragraph", [](const Desk &) -> QDialog * { return new PForm(nullptr); }, "p_form",
             QStringLiteral("Вставка абзаца"), "InsFillIn", false);
-        row("image", [](Toolkit &tk) -> QDialog * { return new ImgForm(tk, nullptr); }, "img_form",
+        row("image", [noFile](const Desk &) -> QDialog * { return new ImgForm(CheckImage, noFile, nullptr); }, "img_form",
             QStringLiteral("Вставка рисунка"), "Command2", false);
-        row("link", [](Toolkit &tk) -> QDialog * { return new LinkForm(tk, nullptr); }, "link_form",
-            QStringLiteral("Вставка ссылки"), "Command2", false);
-        row("div", [](Toolkit &tk) -> QDialog * { return new DivForm(tk, nullptr); }, "div_form",
+        row("link", [noFile](const Desk &desk) -> QDialog * { return new LinkForm(desk.selected, noFile, nullptr); },
+            "link_form", QStringLiteral("Вставка ссылки"), "Command2", false);
+        row("div", [](const Desk &) -> QDialog * { return new DivForm(nullptr); }, "div_form",
             QStringLiteral("Вставка DIV-поля"), "Command1", false);
-        row("convert", [](Toolkit &tk) -> QDialog * { return new ConvertForm(tk, nullptr); }, "convert_form",
-            QStringLiteral("Конвертировать в HTML"), "Command1", false);
-        row("info", [](Toolkit &tk) -> QDialog * { return new InfoForm(tk, nullptr); }, "info_form",
+        row("convert", [](const Desk &desk) -> QDialog * { return new ConvertForm(desk.fileName, {}, nullptr); },
+            "convert_form", QStringLiteral("Конвертировать в HTML"), "Command1", false);
+        row("info", [](const Desk &desk) -> QDialog * { return new InfoForm(desk.info, nullptr); }, "info_form",
             QStringLiteral("Информация о документе"), "Command1", true);
-        row("options", [](Toolkit &tk) -> QDialog * { return new ToolForm(tk, OptionsState{}, nullptr); }, "tool_form",
+        row("options", [](const Desk &) -> QDialog * { return new ToolForm(OptionsState{}, {}, nullptr); }, "tool_form",
             QStringLiteral("Параметры"), "Apply_button", false);
     }
     void frames()
@@ -62,13 +71,12 @@ private Q_SLOTS:
         QFETCH(QString, defaultButton);
         QFETCH(bool, closeBox);
         QTemporaryDir dir;
-        FakeToolkit tk(dir.path());
-        tk.activateDocumentWindow(tk.createDocumentWindow(DocumentKind::Text));
-        tk.active->setCaption(dir.path() + QStringLiteral("/doc.txt"));
-        tk.activeFake()->box.setText("text");
-        tk.activeFake()->box.selectText("text");
+        Desk desk;
+        desk.selected = QStringLiteral("text");
+        desk.fileName = dir.path() + QStringLiteral("/doc.html");
+        desk.info = DocumentInfoOf(dir.path() + QStringLiteral("/doc.txt"), "text");
 
-        std::unique_ptr<QDialog> dialog(make(tk));
+        std::unique_ptr<QDialog> dialog(make(desk));
         QCOMPARE(dialog->objectName(), name);
         QCOMPARE(dialog->windowTitle(), title);
         QVERIFY(dialog->isModal());
@@ -87,7 +95,6 @@ private Q_SLOTS:
         QTest::keyClick(dialog.get(), Qt::Key_Escape);
         QCOMPARE(dialog->result(), int(QDialog::Rejected));
         QVERIFY(!dialog->isVisible());
-        QCOMPARE(tk.activeFake()->box.text(), QByteArray("text"));
         QCOMPARE(dialog->minimumSize(), fixed);
         QCOMPARE(dialog->maximumSize(), fixed);
 

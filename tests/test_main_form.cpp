@@ -5,8 +5,9 @@
 #include "file_dialog.h"
 #include "main_form.h"
 #include "russian.h"
-#include "sci_text_box.h"
+#include "sci_editor.h"
 #include "test_files.h"
+#include "widget_test.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -42,8 +43,8 @@ public:
             return Answer::Ok;
         return answers.isEmpty() ? Answer::No : answers.takeFirst();
     }
-    FileChoice openFileDialog(const QString &, const QString &, int) override { return {}; }
-    FileChoice saveFileDialog(const QString &, const QString &, int) override { return {}; }
+    FileChoice openFileDialog(const QString &, const QList<FileFilter> &, int) override { return {}; }
+    FileChoice saveFileDialog(const QString &, const QList<FileFilter> &, int) override { return {}; }
     QStringList messages;
     QList<Answer> answers;
 };
@@ -95,6 +96,7 @@ QStringList actionNames(QMenu *menu)
 
 class TestMainForm : public QObject {
     Q_OBJECT
+    ModalGuard guard;
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(InstallRussianTranslation()); }
@@ -308,7 +310,7 @@ private Q_SLOTS:
         const auto modifiers = Qt::KeyboardModifiers(mouse ? dragModifier : 0);
         Program p("10");
         QVERIFY(QTest::qWaitForWindowActive(p.form.get()));
-        SciTextBox *editor = p.active()->editor();
+        SciEditor *editor = p.active()->editor();
         editor->setFocus();
         typeText(editor, QStringLiteral("abc"));
         QTest::keyClick(editor, Qt::Key_Return);
@@ -370,7 +372,7 @@ private Q_SLOTS:
     void editorIsSetUpForHugeDocuments()
     {
         Program p("10");
-        SciTextBox *editor = p.active()->editor();
+        SciEditor *editor = p.active()->editor();
         // Per-edit notifications and QScintilla's accessible object each walk
         // the whole document on every edit.
         QCOMPARE(editor->SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK), 0L);
@@ -394,7 +396,7 @@ private Q_SLOTS:
         ScriptedMainForm form(dir.path());
         form.logic().startUp();
         auto *w = static_cast<DocumentForm *>(form.activeDocumentWindow());
-        SciTextBox *e = w->editor();
+        SciEditor *e = w->editor();
         QCOMPARE(w->objectName(), QStringLiteral("html_form"));
         QCOMPARE(e->objectName(), QStringLiteral("Text"));
         QCOMPARE(e->SendScintilla(QsciScintillaBase::SCI_STYLEGETSIZE, QsciScintillaBase::STYLE_DEFAULT), 12L);
@@ -591,7 +593,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(int, filter);
         QFETCH(bool, shown);
-        const QList<NameFilter> filters = ParseFilterString(kDocumentFilter);
+        const QList<FileFilter> filters = ParseFilterString(kDocumentFilter);
         QCOMPARE(filters.size(), 3);
         QCOMPARE(filters[0].description, QStringLiteral("Текстовые документы (*.txt, *.ini, *.inf, *.log)"));
         QCOMPARE(filters[1].description, QStringLiteral("HTML документы(*.html, *.htm, *.hta)"));
@@ -601,7 +603,7 @@ private Q_SLOTS:
 
     void linkFilterHtmWithoutADot()
     {
-        const QList<NameFilter> filters = ParseFilterString(QStringLiteral(
+        const QList<FileFilter> filters = ParseFilterString(QStringLiteral(
             "HTML документы (*.asp, *.htm, *.html, *.hta)|*.asp; *htm; *.html; *.hta|Все файлы (*.*)|*.*|"));
         QCOMPARE(filters.size(), 2);
         QCOMPARE(filters[0].patterns, (QStringList{"*.asp", "*htm", "*.html", "*.hta"}));
@@ -655,8 +657,8 @@ private Q_SLOTS:
             name->setFocus();
             QTest::keyClick(name, Qt::Key_Return);
         });
-        const Toolkit::FileChoice choice = forSaving ? form.saveFileDialog(QStringLiteral("Сохранить файл"), kDocumentFilter, 1)
-                                                     : form.openFileDialog(QStringLiteral("Открыть файл"), kDocumentFilter, 1);
+        const Toolkit::FileChoice choice = forSaving ? form.saveFileDialog(QStringLiteral("Сохранить файл"), ParseFilterString(kDocumentFilter), 1)
+                                                     : form.openFileDialog(QStringLiteral("Открыть файл"), ParseFilterString(kDocumentFilter), 1);
         for (const QString &seen : namesSeen)
             QCOMPARE(seen, typed);
         QCOMPARE(choice.path, dir.filePath(typed));
@@ -694,7 +696,7 @@ private Q_SLOTS:
             QCOMPARE(dialog->selectedNameFilter(), shown.value(0));
             dialog->reject();
         });
-        const Toolkit::FileChoice choice = form.openFileDialog(QStringLiteral("Открыть файл"), kDocumentFilter, 1);
+        const Toolkit::FileChoice choice = form.openFileDialog(QStringLiteral("Открыть файл"), ParseFilterString(kDocumentFilter), 1);
         QCOMPARE(choice.path, QString());
         QCOMPARE(title, QStringLiteral("Открыть файл"));
         QCOMPARE(shown, (QStringList{QStringLiteral("Текстовые документы (*.txt, *.ini, *.inf, *.log)"),

@@ -13,7 +13,12 @@
 
 namespace {
 
-using Vis = QList<bool>; // in MenuItem order
+// Which menu items the rules have hidden, by objectName.
+const QStringList kNothingHidden;
+const QStringList kInformationHidden{"mnuFileLine4", "mnuFileInfo"};
+const QStringList kInformationAndConvertHidden{"mnuFileLine4", "mnuFileInfo", "mnuEditConvert"};
+const QStringList kDocumentMenusHidden{"mnuFileClose", "mnuFileLine2", "mnuFileSave", "mnuFileSaveAs", "mnuFileLine4",
+                                       "mnuFileInfo",  "mnuEdit",      "mnuView",     "mnuInsert"};
 
 QByteArray u8(const char *s)
 {
@@ -23,8 +28,8 @@ QByteArray u8(const char *s)
 // One program run in a temporary program folder.
 struct Run {
     QTemporaryDir dir;
-    FakeToolkit tk{dir.path()};
-    MainLogic logic{tk};
+    FakeToolkit tk;
+    MainLogic logic{tk, dir.path()};
 
     explicit Run(const QByteArray &preferences = "10")
     {
@@ -32,16 +37,14 @@ struct Run {
         writeFile(SettingsFilePath(dir.path(), kPreferencesFile), preferences);
     }
     QString path(const QString &name) const { return dir.path() + QLatin1Char('/') + name; }
-    Vis menu() const
+    // The hidden items; "<disagree>" when the logic's flags and what it told
+    // the toolkit differ.
+    QStringList hidden() const
     {
-        Vis v;
-        for (int i = 0; i < kMenuItemCount; ++i) {
-            // the logic's flags and what it told the toolkit agree
-            if (tk.menu[i] != logic.menuVisible(MenuItem(i)))
-                return {};
-            v << tk.menu[i];
-        }
-        return v;
+        for (const MenuItemRow &row : kMenuItems)
+            if (tk.menu[int(row.item)] != logic.menuVisible(row.item))
+                return {QStringLiteral("<disagree>")};
+        return tk.hiddenItems();
     }
 };
 
@@ -53,38 +56,36 @@ class TestMainLogic : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // Visible items after start-up, in the order FileClose, FileLine2, FileSave,
-    // FileSaveAs, FileLine4, FileInfo, Edit, View, Insert, EditConvert.
     void startUp_data()
     {
         QTest::addColumn<QByteArray>("preferences");
         QTest::addColumn<QString>("openedFile"); // for "3": a file name chosen, with filter index
         QTest::addColumn<int>("filterIndex");
-        QTest::addColumn<Vis>("visible");
+        QTest::addColumn<QStringList>("hidden");
         QTest::addColumn<int>("windows");
         QTest::addColumn<QStringList>("messages");
-        const Vis all(kMenuItemCount, true);
+        const QStringList &none = kNothingHidden;
         const QString bad = SettingsErrorText(1);
-        QTest::newRow("4 nothing") << QByteArray("40") << QString() << 1 << all << 0 << QStringList();
-        QTest::newRow("bad character 1") << QByteArray("90") << QString() << 1 << all << 0 << QStringList{bad};
-        QTest::newRow("empty file") << QByteArray("") << QString() << 1 << all << 0 << QStringList{bad};
-        QTest::newRow("3 cancelled") << QByteArray("30") << QString() << 1 << all << 0 << QStringList();
-        QTest::newRow("1 text") << QByteArray("10") << QString() << 1
-                                << Vis{true, true, true, true, false, false, true, true, true, true} << 1 << QStringList();
-        QTest::newRow("2 html") << QByteArray("20") << QString() << 1
-                                << Vis{true, true, true, true, false, false, true, true, true, false} << 1 << QStringList();
-        QTest::newRow("3 text file") << QByteArray("30") << QStringLiteral("a.txt") << 1
-                                     << Vis{true, true, true, true, false, false, true, true, true, true} << 1 << QStringList();
-        QTest::newRow("3 html file") << QByteArray("31") << QStringLiteral("a.txt") << 2
-                                     << Vis{true, true, true, true, false, false, true, true, true, false} << 1 << QStringList();
-        QTest::newRow("3 settings file") << QByteArray("30") << kFontFile << 1 << all << 0 << QStringList();
+        QTest::newRow("4 nothing") << QByteArray("40") << QString() << 1 << none << 0 << QStringList();
+        QTest::newRow("bad character 1") << QByteArray("90") << QString() << 1 << none << 0 << QStringList{bad};
+        QTest::newRow("empty file") << QByteArray("") << QString() << 1 << none << 0 << QStringList{bad};
+        QTest::newRow("3 cancelled") << QByteArray("30") << QString() << 1 << none << 0 << QStringList();
+        QTest::newRow("1 text: information hidden") << QByteArray("10") << QString() << 1 << kInformationHidden << 1
+                                                    << QStringList();
+        QTest::newRow("2 html: information and convert hidden")
+            << QByteArray("20") << QString() << 1 << kInformationAndConvertHidden << 1 << QStringList();
+        QTest::newRow("3 text file: information hidden")
+            << QByteArray("30") << QStringLiteral("a.txt") << 1 << kInformationHidden << 1 << QStringList();
+        QTest::newRow("3 html file: information and convert hidden")
+            << QByteArray("31") << QStringLiteral("a.txt") << 2 << kInformationAndConvertHidden << 1 << QStringList();
+        QTest::newRow("3 settings file") << QByteArray("30") << kFontFile << 1 << none << 0 << QStringList();
     }
     void startUp()
     {
         QFETCH(QByteArray, preferences);
         QFETCH(QString, openedFile);
         QFETCH(int, filterIndex);
-        QFETCH(Vis, visible);
+        QFETCH(QStringList, hidden);
         QFETCH(int, windows);
         QFETCH(QStringList, messages);
         Run run(preferences);
@@ -93,7 +94,7 @@ private Q_SLOTS:
             run.tk.fileChoices << Toolkit::FileChoice{run.path(openedFile), filterIndex};
         }
         run.logic.startUp();
-        QCOMPARE(run.menu(), visible);
+        QCOMPARE(run.hidden(), hidden);
         QCOMPARE(run.tk.openWindows(), windows);
         QStringList shown;
         for (const auto &m : run.tk.messages) {
@@ -116,10 +117,10 @@ private Q_SLOTS:
         run.logic.startUp();
         run.logic.LoadTxt();
         QCOMPARE(run.logic.openCount(), qint16(1));
-        QCOMPARE(run.menu(), (Vis{true, true, true, true, false, false, true, true, true, true}));
+        QCOMPARE(run.hidden(), kInformationHidden);
         run.logic.closeActive();
         QCOMPARE(run.logic.openCount(), qint16(0));
-        QCOMPARE(run.menu(), (Vis{false, false, false, false, false, false, false, false, false, true}));
+        QCOMPARE(run.hidden(), kDocumentMenusHidden);
 
         // Two open, one closed: the count rule shows the nine items, then the
         // remaining window's activation sets the other three.
@@ -133,7 +134,7 @@ private Q_SLOTS:
         run.logic.closeActive();
         QCOMPARE(run.logic.openCount(), qint16(1));
         QCOMPARE(run.tk.active, static_cast<DocumentWindow *>(html));
-        QCOMPARE(run.menu(), (Vis{true, true, true, true, true, true, true, true, true, false}));
+        QCOMPARE(run.hidden(), QStringList{"mnuEditConvert"});
     }
 
     void captionsAndCounters()
@@ -277,7 +278,7 @@ private Q_SLOTS:
         QCOMPARE(run.logic.save(), MainLogic::SaveOutcome::Saved);
         QCOMPARE(run.tk.saveDialogs.size(), 1);
         QCOMPARE(run.tk.saveDialogs[0].title, QStringLiteral("Сохранить файл"));
-        QCOMPARE(run.tk.saveDialogs[0].filter, kDocumentFilter);
+        QCOMPARE(run.tk.saveDialogs[0].filters, ParseFilterString(kDocumentFilter));
         QCOMPARE(run.tk.saveDialogs[0].filterIndex, 1);
         QByteArray expected;
         cp1251::fromUtf8(HtmlTemplate() + "\r\n", expected);
@@ -675,6 +676,136 @@ private Q_SLOTS:
         }
     }
 
+    // The insert dialogs hand back what the user chose; the logic builds the
+    // markup from it and the selection it read before the dialog opened.
+    void insertDialogCommands_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("selected");
+        QTest::addColumn<QByteArray>("result"); // empty: cancelled, nothing changes
+        QTest::newRow("font around the selection") << "font" << u8("see Index here") << u8("Index")
+                                                   << u8("see <font face=\"Arial\" color=\"#FF0000\" size=\"3\">Index</font> here");
+        QTest::newRow("font cancelled") << "font-cancel" << u8("see Index") << u8("Index") << QByteArray();
+        QTest::newRow("paragraph replaces the selection") << "paragraph" << u8("a old b") << u8("old")
+                                                          << u8("a <p align=\"center\">one<br>two</p> b");
+        QTest::newRow("paragraph cancelled") << "paragraph-cancel" << u8("a old b") << u8("old") << QByteArray();
+        QTest::newRow("image at the caret") << "image" << u8("ab") << u8("") << u8("<img src=\"file:///srv/a%20b.png\" border=\"0\">ab");
+        QTest::newRow("image cancelled") << "image-cancel" << u8("ab") << u8("") << QByteArray();
+        QTest::newRow("link from the selection") << "link" << u8("go Index") << u8("Index") << u8("go <a href=\"#top\">Главная</a>");
+        QTest::newRow("link cancelled") << "link-cancel" << u8("go Index") << u8("Index") << QByteArray();
+        QTest::newRow("div around the selection") << "div" << u8("x body y") << u8("body")
+                                                  << u8("x <div width=\"50%\" height=\"20px\">body</div> y");
+        QTest::newRow("div cancelled") << "div-cancel" << u8("x body y") << u8("body") << QByteArray();
+    }
+    void insertDialogCommands()
+    {
+        QFETCH(QString, command);
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, selected);
+        QFETCH(QByteArray, result);
+        Run run("40");
+        run.logic.LoadHtm();
+        FakeWindow *w = run.tk.activeFake();
+        w->box.setText(text);
+        if (selected.isEmpty())
+            w->box.setCaret(0);
+        else
+            w->box.selectText(selected);
+        const bool cancel = command.endsWith(QLatin1String("-cancel"));
+        const QString name = command.section(QLatin1Char('-'), 0, 0);
+        if (name == QLatin1String("font")) {
+            run.tk.fontTag.answers << (cancel ? std::nullopt : std::optional(FontTagInput{1, 4, 3}));
+            run.logic.insertFontTag();
+            QCOMPARE(run.tk.fontTag.shown, 1);
+        } else if (name == QLatin1String("paragraph")) {
+            run.tk.paragraph.answers << (cancel ? std::nullopt : std::optional(ParagraphInput{QStringLiteral("center"), QStringLiteral("one#two")}));
+            run.logic.insertParagraph();
+            QCOMPARE(run.tk.paragraph.shown, 1);
+        } else if (name == QLatin1String("image")) {
+            ImageTagInput image;
+            image.path = QStringLiteral("/srv/a b.png");
+            image.border = QStringLiteral("0");
+            run.tk.image.answers << (cancel ? std::nullopt : std::optional(image));
+            run.logic.insertImage();
+            QCOMPARE(run.tk.image.shown, 1);
+        } else if (name == QLatin1String("link")) {
+            LinkTagInput link;
+            link.fileText = kThisDocument;
+            link.bookmarkOn = true;
+            link.bookmarkName = QStringLiteral("top");
+            link.linkText = QStringLiteral("Главная");
+            run.tk.link.answers << (cancel ? std::nullopt : std::optional(link));
+            run.logic.insertLink();
+            // the selection is what the dialog offers as the link's text
+            QCOMPARE(run.tk.offeredLinkTexts, QStringList{QString::fromUtf8(selected)});
+        } else {
+            run.tk.div.answers << (cancel ? std::nullopt
+                                          : std::optional(DivInput{QStringLiteral("50"), DivUnit::Percent,
+                                                                   QStringLiteral("20"), DivUnit::Pixels}));
+            run.logic.insertDiv();
+            QCOMPARE(run.tk.div.shown, 1);
+        }
+        QCOMPARE(w->box.text(), result.isEmpty() ? text : result);
+        QVERIFY(!w->modified());
+        QVERIFY(run.tk.messages.isEmpty());
+    }
+
+    // An image with no file is refused: the notice, and the dialog stays open
+    // for the user to choose one.
+    void imageWithoutFileIsRefused()
+    {
+        Run run("40");
+        run.logic.LoadHtm();
+        FakeWindow *w = run.tk.activeFake();
+        w->box.setText({});
+        ImageTagInput none;
+        none.border = QStringLiteral("0");
+        ImageTagInput chosen = none;
+        chosen.path = QStringLiteral("/p.gif");
+        run.tk.image.answers << none << chosen;
+        run.logic.insertImage();
+        QCOMPARE(run.tk.image.shown, 1);
+        QCOMPARE(run.tk.messages.size(), 1);
+        QCOMPARE(run.tk.messages[0].text, QStringLiteral("Выберите рисунок!"));
+        QCOMPARE(run.tk.messages[0].title, QStringLiteral("Вставка рисунка"));
+        QCOMPARE(run.tk.messages[0].icon, Toolkit::Icon::Error);
+        QCOMPARE(w->box.text(), u8("<img src=\"file:///p.gif\" border=\"0\">"));
+        // refused and then cancelled: nothing is inserted
+        run.tk.messages.clear();
+        run.tk.image.answers << none << std::nullopt;
+        run.logic.insertImage();
+        QCOMPARE(run.tk.messages.size(), 1);
+        QCOMPARE(w->box.text(), u8("<img src=\"file:///p.gif\" border=\"0\">"));
+    }
+
+    // Closing the main window closes each document window through its own
+    // close path; one whose save fails keeps itself and the main window open.
+    void closeAll_data()
+    {
+        QTest::addColumn<bool>("saveFails");
+        QTest::newRow("every window saved and closed") << false;
+        QTest::newRow("a failed save stops the closing") << true;
+    }
+    void closeAll()
+    {
+        QFETCH(bool, saveFails);
+        Run run("41"); // save without asking
+        run.logic.startUp();
+        run.logic.LoadTxt();
+        FakeWindow *first = run.tk.activeFake();
+        first->setCaption(saveFails ? run.path(QStringLiteral("gone/a.txt")) : run.path(QStringLiteral("a.txt")));
+        first->box.setText("typed");
+        first->isModified = true;
+        run.logic.LoadTxt();
+        QCOMPARE(run.logic.closeAll(), !saveFails);
+        QCOMPARE(run.tk.openWindows(), saveFails ? 2 : 0);
+        QCOMPARE(run.logic.openCount(), qint16(saveFails ? 2 : 0));
+        QCOMPARE(run.tk.messages.size(), saveFails ? 1 : 0);
+        if (!saveFails)
+            QCOMPARE(readFile(run.path(QStringLiteral("a.txt"))), QByteArray("typed\r\n"));
+    }
+
     void commandsWithoutADocumentDoNothing()
     {
         Run run("40");
@@ -682,13 +813,19 @@ private Q_SLOTS:
         run.logic.wrap(QStringLiteral("<b>"), QStringLiteral("</b>"));
         run.logic.insertTag(QStringLiteral("<br>"));
         run.logic.insertBookmark();
-        run.logic.openInsertDialog(DialogId::Paragraph);
+        run.logic.insertParagraph();
+        run.logic.insertImage();
+        run.logic.insertLink();
+        run.logic.insertDiv();
+        run.logic.insertFontTag();
         run.logic.convert();
         run.logic.save();
         run.logic.saveAs();
         run.logic.closeActive();
         QVERIFY(run.tk.inputPrompts.isEmpty());
-        QVERIFY(run.tk.dialogs.isEmpty());
+        const int shown = run.tk.paragraph.shown + run.tk.image.shown + run.tk.link.shown + run.tk.div.shown
+            + run.tk.fontTag.shown + run.tk.convertPage.shown;
+        QCOMPARE(shown, 0);
         QVERIFY(run.tk.saveDialogs.isEmpty());
         QVERIFY(run.tk.messages.isEmpty());
         QCOMPARE(run.logic.openCount(), qint16(0));
@@ -698,7 +835,19 @@ private Q_SLOTS:
         QCOMPARE(run.tk.messages[0].text, QStringLiteral("Нет файла! Ошибка в программе! Таково не должно быть!"));
         QCOMPARE(run.tk.messages[0].title, QStringLiteral("Критическая ошибка!"));
         QCOMPARE(run.tk.messages[0].icon, Toolkit::Icon::Error);
-        QVERIFY(run.tk.dialogs.isEmpty());
+        QVERIFY(run.tk.infoShown.isEmpty());
+    }
+
+    // The open and save dialogs' filters, shown exactly as written.
+    void documentFilters()
+    {
+        const QList<FileFilter> filters = ParseFilterString(kDocumentFilter);
+        const QList<FileFilter> expected = {
+            {QStringLiteral("Текстовые документы (*.txt, *.ini, *.inf, *.log)"), {"*.txt", "*.ini", "*.inf", "*.log"}},
+            {QStringLiteral("HTML документы(*.html, *.htm, *.hta)"), {"*.html", "*.htm", "*.hta"}},
+            {QStringLiteral("Все файлы(*.*)"), {"*.*"}},
+        };
+        QCOMPARE(filters, expected);
     }
 
     void kindForFilter()

@@ -1,25 +1,35 @@
+// The options: both settings files read into the dialog's state and written
+// back from it, the Tools > Options command through the fake toolkit, then
+// the dialog itself driven offscreen.
+
+#include "child_process.h"
 #include "fake_toolkit.h"
+#include "main_logic.h"
 #include "options.h"
 #include "settings.h"
 #include "test_files.h"
 #include "tool_form.h"
+#include "widget_test.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFileInfo>
-#include <QScopeGuard>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(OptionsState)
 
 namespace {
 
@@ -27,7 +37,6 @@ void writeFile(const QString &dir, const QString &name, const QByteArray &bytes)
 {
     writeFile(dir + QLatin1Char('/') + name, bytes);
 }
-
 
 QByteArray readSetting(const QString &dir, const QString &name)
 {
@@ -60,13 +69,18 @@ OptionsState exampleState()
     return state;
 }
 
-template <typename T>
-T *child(QWidget *parent, const char *name)
+// The example after the user picks "do nothing", ticks autosave, clears bold,
+// ticks underline, and picks size 36 and dark red.
+OptionsState changedExampleState()
 {
-    T *widget = parent->findChild<T *>(QLatin1String(name));
-    if (!widget)
-        qWarning("no child %s", name);
-    return widget;
+    OptionsState state = exampleState();
+    state.startupButton = 3;
+    state.autoSave = true;
+    state.bold = false;
+    state.underline = true;
+    state.sizeRow = 12;
+    state.foreRow = 6;
+    return state;
 }
 
 // Clicks a radio button or check box on its indicator: a click beside a short
@@ -76,12 +90,57 @@ void clickIndicator(QAbstractButton *button)
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
 }
 
+// Stands in for the Apply check: records every state it is given and refuses
+// with the queued notices, one per Apply, then lets the dialog close.
+struct RecordingCheck {
+    QList<OptionsState> seen;
+    QList<Notice> refusals;
+
+    Check<OptionsState> check()
+    {
+        return [this](const OptionsState &state) -> std::optional<Notice> {
+            seen << state;
+            if (refusals.isEmpty())
+                return std::nullopt;
+            return refusals.takeFirst();
+        };
+    }
+};
+
+// What a message box showed before the test pressed its OK button.
+struct ShownBox {
+    bool opened = false;
+    QString text;
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+// The next modal dialog is recorded into shown and closed; anything but a
+// message box is closed too, and its title kept so the comparison fails.
+void answerMessageBox(ModalGuard &guard, ShownBox &shown)
+{
+    guard.expect([&shown](QWidget *modal) {
+        shown.opened = true;
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        if (!box) {
+            shown.title = u"not a message box: "_s + modal->windowTitle();
+            modal->close();
+            return;
+        }
+        shown.text = box->text();
+        shown.title = box->windowTitle();
+        shown.icon = box->icon();
+        box->button(QMessageBox::Ok)->click();
+    });
+}
+
 } // namespace
 
 class TestOptions : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // reading and writing the settings files
     void colourRowsMatchPalette_data();
     void colourRowsMatchPalette();
     void readStartup_data();
@@ -97,6 +156,14 @@ private Q_SLOTS:
     void applyFailsOnSettingsLine();
     void applyFailsOnFontFile();
 
+    // the Tools > Options command
+    void optReadReportsBadCharacters_data();
+    void optReadReportsBadCharacters();
+    void optReadWritesAnswer_data();
+    void optReadWritesAnswer();
+    void optReadApplyFailureKeepsFiles();
+
+    // the dialog
     void formDesignState();
     void formCaptions_data();
     void formCaptions();
@@ -104,11 +171,16 @@ private Q_SLOTS:
     void formShowsExtraFace();
     void formSwitchesPages();
     void formTabOrder();
-    void formAppliesExample();
-    void formAppliesChanges();
-    void formCancelWritesNothing();
-    void formKeepsOpenWhenApplyFails();
+    void formMapsControlsToState();
+    void formEnterApplies();
+    void formCancelRunsNoCheck();
+    void formKeepsEntriesWhenApplyRefused();
+
+private:
+    ModalGuard guard;
 };
+
+// ------------------------------------------ reading and writing the settings
 
 void TestOptions::colourRowsMatchPalette_data()
 {
@@ -147,24 +219,22 @@ void TestOptions::readStartup_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("startupButton");
     QTest::addColumn<bool>("autoSave");
-    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QList<int>>("badCharacters");
 
-    const QStringList none;
+    const QList<int> none;
     QTest::newRow("10") << true << QByteArray("10") << 0 << false << none;
     QTest::newRow("20 with CR LF") << true << QByteArray("20\r\n") << 1 << false << none;
     QTest::newRow("31 and more characters") << true << QByteArray("31xyz\r\n99") << 2 << true << none;
     QTest::newRow("41") << true << QByteArray("41") << 3 << true << none;
-    QTest::newRow("99: both messages, character 1 first") << true << QByteArray("99") << -1 << false
-                                                            << QStringList{kMessage1, kMessage2};
-    QTest::newRow("1 alone: only message 2") << true << QByteArray("1") << 0 << false << QStringList{kMessage2};
-    QTest::newRow("01: only message 1, autosave ticked") << true << QByteArray("01") << -1 << true
-                                                         << QStringList{kMessage1};
-    QTest::newRow("12: only message 2") << true << QByteArray("12") << 0 << false << QStringList{kMessage2};
-    QTest::newRow("empty file: both messages") << true << QByteArray() << -1 << false
-                                               << QStringList{kMessage1, kMessage2};
-    QTest::newRow("CR LF only: both messages") << true << QByteArray("\r\n10") << -1 << false
-                                               << QStringList{kMessage1, kMessage2};
-    QTest::newRow("missing file: the built-in 10, no message") << false << QByteArray() << 0 << false << none;
+    QTest::newRow("99: both characters, 1 first") << true << QByteArray("99") << -1 << false << QList<int>{1, 2};
+    QTest::newRow("1 alone: only character 2") << true << QByteArray("1") << 0 << false << QList<int>{2};
+    QTest::newRow("01: only character 1, autosave ticked") << true << QByteArray("01") << -1 << true
+                                                           << QList<int>{1};
+    QTest::newRow("12: only character 2") << true << QByteArray("12") << 0 << false << QList<int>{2};
+    QTest::newRow("empty file: both characters") << true << QByteArray() << -1 << false << QList<int>{1, 2};
+    QTest::newRow("CR LF only: both characters") << true << QByteArray("\r\n10") << -1 << false
+                                                 << QList<int>{1, 2};
+    QTest::newRow("missing file: the built-in 10, nothing bad") << false << QByteArray() << 0 << false << none;
 }
 
 void TestOptions::readStartup()
@@ -173,7 +243,7 @@ void TestOptions::readStartup()
     QFETCH(QByteArray, bytes);
     QFETCH(int, startupButton);
     QFETCH(bool, autoSave);
-    QFETCH(QStringList, messages);
+    QFETCH(QList<int>, badCharacters);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -181,19 +251,10 @@ void TestOptions::readStartup()
         writeFile(dir.path(), kPreferencesFile, bytes);
     writeFile(dir.path(), kFontFile, kPlainFont);
 
-    FakeToolkit toolkit(dir.path());
-    const OptionsState state = ReadOptions(toolkit);
-    QCOMPARE(state.startupButton, startupButton);
-    QCOMPARE(state.autoSave, autoSave);
-
-    QStringList shown;
-    for (const FakeToolkit::Message &m : toolkit.messages) {
-        shown << m.text;
-        QCOMPARE(m.title, u"Ошибка"_s);
-        QCOMPARE(m.icon, Toolkit::Icon::Error);
-        QCOMPARE(m.buttons, Toolkit::Buttons::Ok);
-    }
-    QCOMPARE(shown, messages);
+    const OptionsReading reading = ReadOptions(dir.path());
+    QCOMPARE(reading.state.startupButton, startupButton);
+    QCOMPARE(reading.state.autoSave, autoSave);
+    QCOMPARE(reading.badCharacters, badCharacters);
     // reading changes neither file
     if (exists)
         QCOMPARE(readSetting(dir.path(), kPreferencesFile), bytes);
@@ -256,8 +317,8 @@ void TestOptions::readFont()
     writeFile(dir.path(), kPreferencesFile, "10");
     writeFile(dir.path(), kFontFile, font);
 
-    FakeToolkit toolkit(dir.path());
-    const OptionsState state = ReadOptions(toolkit);
+    const OptionsReading reading = ReadOptions(dir.path());
+    const OptionsState &state = reading.state;
     QCOMPARE(state.faceRow, faceRow);
     QCOMPARE(state.extraFace, extraFace);
     QCOMPARE(state.sizeRow, sizeRow);
@@ -266,7 +327,7 @@ void TestOptions::readFont()
     QCOMPARE(state.underline, underline);
     QCOMPARE(state.foreRow, foreRow);
     QCOMPARE(state.backRow, backRow);
-    QCOMPARE(toolkit.messages.size(), 0);
+    QCOMPARE(reading.badCharacters, QList<int>());
     if (faceRow >= 0)
         QCOMPARE(FaceRows(state).at(faceRow), extraFace.isEmpty() ? EditorFaceRows().at(faceRow) : extraFace);
 }
@@ -385,8 +446,7 @@ void TestOptions::openThenApply()
     writeFile(dir.path(), kPreferencesFile, preferences);
     writeFile(dir.path(), kFontFile, font);
 
-    FakeToolkit toolkit(dir.path());
-    QCOMPARE(ApplyOptions(dir.path(), ReadOptions(toolkit)), QString());
+    QCOMPARE(ApplyOptions(dir.path(), ReadOptions(dir.path()).state), QString());
     QCOMPARE(readSetting(dir.path(), kPreferencesFile), preferencesAfter);
     QCOMPARE(readSetting(dir.path(), kFontFile), fontAfter);
 }
@@ -402,30 +462,44 @@ void TestOptions::applyFailsOnSettingsLine()
 {
     QFETCH(bool, readOnlyFolder);
 
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    writeFile(dir.path(), kFontFile, kPlainFont);
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    // The child below may run as an unprivileged user: it must reach the folder.
+    QVERIFY(QFile::setPermissions(tmp.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                  | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    const QString dir = tmp.path() + u"/program"_s;
+    QVERIFY(QDir().mkpath(dir));
+    writeFile(dir, kFontFile, kPlainFont);
+    const auto readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+        | QFile::ExeOther;
     if (readOnlyFolder) {
-        writeFile(dir.path(), kPreferencesFile, "41");
-        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
-                                                      | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+        // Neither the folder nor the file may be written: no temporary file
+        // and no writing in place.
+        writeFile(dir, kPreferencesFile, "41");
+        QVERIFY(QFile::setPermissions(dir + u"/"_s + kPreferencesFile, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QVERIFY(QFile::setPermissions(dir, readOnly));
     } else {
-        QVERIFY(QDir(dir.path()).mkdir(kPreferencesFile));
+        QVERIFY(QDir(dir).mkdir(kPreferencesFile));
     }
-    auto restore = qScopeGuard([&] {
-        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    });
+    auto restore = qScopeGuard([&] { QFile::setPermissions(dir, readOnly | QFile::WriteOwner); });
 
-    const QString error = ApplyOptions(dir.path(), exampleState());
-    if (readOnlyFolder && error.isEmpty())
-        QSKIP("this user may write into a read-only folder (root); the folder-in-the-way row covers the failure");
-    QVERIFY2(error.contains(kPreferencesFile), qPrintable(error));
-    QVERIFY2(!error.contains(kFontFile), qPrintable(error));
+    // As root the permissions would not bite: the write runs as "nobody".
+    const QString failure = runInChild(
+        [&] {
+            const QString error = ApplyOptions(dir, exampleState());
+            if (error.isEmpty())
+                return u"Apply reported success"_s;
+            if (!error.contains(kPreferencesFile) || error.contains(kFontFile))
+                return u"the message should name prefences.ini alone: "_s + error;
+            return QString();
+        },
+        {-1, readOnlyFolder});
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     // font.ini is written only after prefences.ini, so it stays as it was
-    QCOMPARE(readSetting(dir.path(), kFontFile), kPlainFont);
+    QCOMPARE(readSetting(dir, kFontFile), kPlainFont);
     if (readOnlyFolder)
-        QCOMPARE(readSetting(dir.path(), kPreferencesFile), QByteArray("41"));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).size(), 2);
+        QCOMPARE(readSetting(dir, kPreferencesFile), QByteArray("41"));
+    QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).size(), 2);
 }
 
 void TestOptions::applyFailsOnFontFile()
@@ -442,37 +516,159 @@ void TestOptions::applyFailsOnFontFile()
     QVERIFY(QFileInfo(dir.path() + u"/font.ini"_s).isDir());
 }
 
+// ------------------------------------------------------ Tools > Options command
+
+void TestOptions::optReadReportsBadCharacters_data()
+{
+    QTest::addColumn<QByteArray>("preferences");
+    QTest::addColumn<QStringList>("messages");
+
+    QTest::newRow("valid line: no message") << QByteArray("31") << QStringList();
+    QTest::newRow("99: character 1 first") << QByteArray("99") << QStringList{kMessage1, kMessage2};
+    QTest::newRow("01: only character 1") << QByteArray("01") << QStringList{kMessage1};
+}
+
+void TestOptions::optReadReportsBadCharacters()
+{
+    QFETCH(QByteArray, preferences);
+    QFETCH(QStringList, messages);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    writeFile(dir.path(), kPreferencesFile, preferences);
+    writeFile(dir.path(), kFontFile, kPlainFont);
+
+    // Nothing scripted: the user cancels the dialog.
+    FakeToolkit tk;
+    MainLogic logic(tk, dir.path());
+    logic.OptRead();
+
+    QStringList shown;
+    for (const FakeToolkit::Message &m : tk.messages) {
+        shown << m.text;
+        QCOMPARE(m.title, u"Ошибка"_s);
+        QCOMPARE(m.icon, Toolkit::Icon::Error);
+        QCOMPARE(m.buttons, Toolkit::Buttons::Ok);
+    }
+    QCOMPARE(shown, messages);
+    // The dialog still opens, with what the files hold.
+    QCOMPARE(tk.options.shown, 1);
+    QCOMPARE(tk.optionsShown.size(), 1);
+    QCOMPARE(tk.optionsShown.first(), ReadOptions(dir.path()).state);
+    // Cancel writes nothing, not even the corrected line.
+    QCOMPARE(readSetting(dir.path(), kPreferencesFile), preferences);
+    QCOMPARE(readSetting(dir.path(), kFontFile), kPlainFont);
+}
+
+void TestOptions::optReadWritesAnswer_data()
+{
+    QTest::addColumn<QByteArray>("preferences");
+    QTest::addColumn<QByteArray>("font");
+    QTest::addColumn<OptionsState>("answer");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QByteArray>("preferencesAfter");
+    QTest::addColumn<QByteArray>("fontAfter");
+
+    // Bad settings are reported but do not stop the user from replacing them.
+    QTest::newRow("worked example over bad files")
+        << QByteArray("99") << QByteArray("garbage") << exampleState() << QStringList{kMessage1, kMessage2}
+        << QByteArray("10") << goldenExample();
+    QTest::newRow("changes to the worked example")
+        << QByteArray("10") << goldenExample() << changedExampleState() << QStringList() << QByteArray("41")
+        << QByteArray("\"Courier New CYR\",36,#FALSE#,#FALSE#,#TRUE#\r\n4,15\r\n");
+}
+
+void TestOptions::optReadWritesAnswer()
+{
+    QFETCH(QByteArray, preferences);
+    QFETCH(QByteArray, font);
+    QFETCH(OptionsState, answer);
+    QFETCH(QStringList, messages);
+    QFETCH(QByteArray, preferencesAfter);
+    QFETCH(QByteArray, fontAfter);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    writeFile(dir.path(), kPreferencesFile, preferences);
+    writeFile(dir.path(), kFontFile, font);
+
+    FakeToolkit tk;
+    MainLogic logic(tk, dir.path());
+    tk.options.answers << answer;
+    logic.OptRead();
+
+    QCOMPARE(readSetting(dir.path(), kPreferencesFile), preferencesAfter);
+    QCOMPARE(readSetting(dir.path(), kFontFile), fontAfter);
+    // Apply succeeded: nothing beyond the reading's own messages.
+    QStringList shown;
+    for (const FakeToolkit::Message &m : tk.messages)
+        shown << m.text;
+    QCOMPARE(shown, messages);
+    QCOMPARE(tk.options.shown, 1);
+}
+
+void TestOptions::optReadApplyFailureKeepsFiles()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir(kPreferencesFile));
+    writeFile(dir.path(), kFontFile, kPlainFont);
+
+    FakeToolkit tk;
+    MainLogic logic(tk, dir.path());
+    // Apply fails; the dialog stays open and the user then cancels.
+    tk.options.answers << exampleState() << std::nullopt;
+    logic.OptRead();
+
+    QCOMPARE(tk.options.answers.size(), 0);
+    QCOMPARE(tk.options.shown, 1);
+    // font.ini comes second and is not touched once prefences.ini failed
+    QCOMPARE(readSetting(dir.path(), kFontFile), kPlainFont);
+    QVERIFY(QFileInfo(dir.path() + QLatin1Char('/') + kPreferencesFile).isDir());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
+
+    QCOMPARE(tk.messages.size(), 1);
+    const FakeToolkit::Message &m = tk.messages.first();
+    QVERIFY2(m.text.contains(kPreferencesFile), qPrintable(m.text));
+    // the very text the writer gives for this failure, not a paraphrase of it
+    QCOMPARE(m.text, ApplyOptions(dir.path(), exampleState()));
+    QCOMPARE(m.title, u"Ошибка"_s);
+    QCOMPARE(m.icon, Toolkit::Icon::Error);
+    QCOMPARE(m.buttons, Toolkit::Buttons::Ok);
+}
+
+// ----------------------------------------------------------------- the dialog
+
 void TestOptions::formDesignState()
 {
-    FakeToolkit toolkit(QStringLiteral("/nonexistent"));
-    ToolForm form(toolkit, OptionsState{}, nullptr);
+    ToolForm form(OptionsState{}, {}, nullptr);
 
     QCOMPARE(form.objectName(), u"tool_form"_s);
     QCOMPARE(form.windowTitle(), u"Параметры"_s);
     QVERIFY(!(form.windowFlags() & Qt::WindowCloseButtonHint));
     QCOMPARE(form.state(), OptionsState{});
-    for (const char *name : {"CTxt", "CHtml", "COpen", "CNo"})
-        QVERIFY2(!child<QRadioButton>(&form, name)->isChecked(), name);
-    for (const char *name : {"AutoSave", "B", "I", "U"})
-        QVERIFY2(!child<QCheckBox>(&form, name)->isChecked(), name);
-    for (const char *name : {"FName", "FSize", "FC", "BC"}) {
-        QComboBox *list = child<QComboBox>(&form, name);
+    for (const QString &name : {u"CTxt"_s, u"CHtml"_s, u"COpen"_s, u"CNo"_s})
+        QVERIFY2(!child<QRadioButton>(form, name)->isChecked(), qPrintable(name));
+    for (const QString &name : {u"AutoSave"_s, u"B"_s, u"I"_s, u"U"_s})
+        QVERIFY2(!child<QCheckBox>(form, name)->isChecked(), qPrintable(name));
+    for (const QString &name : {u"FName"_s, u"FSize"_s, u"FC"_s, u"BC"_s}) {
+        QComboBox *list = child<QComboBox>(form, name);
         QCOMPARE(list->currentIndex(), -1);
-        QVERIFY2(!list->isEditable(), name);
+        QVERIFY2(!list->isEditable(), qPrintable(name));
     }
-    QCOMPARE(child<QComboBox>(&form, "FName")->count(), 9);
-    QCOMPARE(child<QComboBox>(&form, "FSize")->count(), 14);
-    QCOMPARE(child<QComboBox>(&form, "FSize")->itemText(13), u"72"_s);
-    QCOMPARE(child<QComboBox>(&form, "FC")->count(), 9);
-    QCOMPARE(child<QComboBox>(&form, "BC")->itemText(8), u"Темно-синий"_s);
-    QVERIFY(child<QPushButton>(&form, "tab_general")->isChecked());
-    QVERIFY(!child<QPushButton>(&form, "tab_color")->isChecked());
-    QVERIFY(child<QPushButton>(&form, "Apply_button")->isDefault());
+    QCOMPARE(child<QComboBox>(form, u"FName"_s)->count(), 9);
+    QCOMPARE(child<QComboBox>(form, u"FSize"_s)->count(), 14);
+    QCOMPARE(child<QComboBox>(form, u"FSize"_s)->itemText(13), u"72"_s);
+    QCOMPARE(child<QComboBox>(form, u"FC"_s)->count(), 9);
+    QCOMPARE(child<QComboBox>(form, u"BC"_s)->itemText(8), u"Темно-синий"_s);
+    QVERIFY(child<QPushButton>(form, u"tab_general"_s)->isChecked());
+    QVERIFY(!child<QPushButton>(form, u"tab_color"_s)->isChecked());
+    QVERIFY(child<QPushButton>(form, u"Apply_button"_s)->isDefault());
 
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(child<QFrame>(&form, "gen")->isVisible());
-    QVERIFY(!child<QFrame>(&form, "text")->isVisible());
+    QVERIFY(child<QFrame>(form, u"gen"_s)->isVisible());
+    QVERIFY(!child<QFrame>(form, u"text"_s)->isVisible());
 }
 
 void TestOptions::formCaptions_data()
@@ -506,10 +702,8 @@ void TestOptions::formCaptions()
     QFETCH(QString, name);
     QFETCH(QString, caption);
 
-    FakeToolkit toolkit(QStringLiteral("/nonexistent"));
-    ToolForm form(toolkit, OptionsState{}, nullptr);
-    QWidget *widget = form.findChild<QWidget *>(name);
-    QVERIFY2(widget, qPrintable(name));
+    ToolForm form(OptionsState{}, {}, nullptr);
+    QWidget *widget = child<QWidget>(form, name);
     if (auto *button = qobject_cast<QAbstractButton *>(widget))
         QCOMPARE(button->text(), caption);
     else if (auto *group = qobject_cast<QGroupBox *>(widget))
@@ -532,54 +726,54 @@ void TestOptions::formShowsState()
     state.foreRow = 3;
     state.backRow = 8;
 
-    FakeToolkit toolkit(QStringLiteral("/nonexistent"));
-    ToolForm form(toolkit, state, nullptr);
-    QVERIFY(child<QRadioButton>(&form, "COpen")->isChecked());
-    QVERIFY(!child<QRadioButton>(&form, "CTxt")->isChecked());
-    QVERIFY(child<QCheckBox>(&form, "AutoSave")->isChecked());
-    QCOMPARE(child<QComboBox>(&form, "FName")->currentText(), u"Impact CYR"_s);
-    QCOMPARE(child<QComboBox>(&form, "FSize")->currentText(), u"72"_s);
-    QVERIFY(!child<QCheckBox>(&form, "B")->isChecked());
-    QVERIFY(child<QCheckBox>(&form, "I")->isChecked());
-    QVERIFY(child<QCheckBox>(&form, "U")->isChecked());
-    QCOMPARE(child<QComboBox>(&form, "FC")->currentText(), u"Красный"_s);
-    QCOMPARE(child<QComboBox>(&form, "BC")->currentText(), u"Темно-синий"_s);
+    ToolForm form(state, {}, nullptr);
+    QVERIFY(child<QRadioButton>(form, u"COpen"_s)->isChecked());
+    QVERIFY(!child<QRadioButton>(form, u"CTxt"_s)->isChecked());
+    QVERIFY(child<QCheckBox>(form, u"AutoSave"_s)->isChecked());
+    QCOMPARE(child<QComboBox>(form, u"FName"_s)->currentText(), u"Impact CYR"_s);
+    QCOMPARE(child<QComboBox>(form, u"FSize"_s)->currentText(), u"72"_s);
+    QVERIFY(!child<QCheckBox>(form, u"B"_s)->isChecked());
+    QVERIFY(child<QCheckBox>(form, u"I"_s)->isChecked());
+    QVERIFY(child<QCheckBox>(form, u"U"_s)->isChecked());
+    QCOMPARE(child<QComboBox>(form, u"FC"_s)->currentText(), u"Красный"_s);
+    QCOMPARE(child<QComboBox>(form, u"BC"_s)->currentText(), u"Темно-синий"_s);
     QCOMPARE(form.state(), state);
 }
 
 void TestOptions::formShowsExtraFace()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QByteArray font("\"Comic Sans MS\",12,#FALSE#,#FALSE#,#FALSE#\r\n0,15\r\n");
-    writeFile(dir.path(), kPreferencesFile, "10");
-    writeFile(dir.path(), kFontFile, font);
+    // What ReadOptions gives for a stored face the list does not offer.
+    OptionsState state = exampleState();
+    state.faceRow = 9;
+    state.extraFace = u"Comic Sans MS"_s;
 
-    FakeToolkit toolkit(dir.path());
-    ToolForm form(toolkit, ReadOptions(toolkit), nullptr);
-    QComboBox *face = child<QComboBox>(&form, "FName");
+    RecordingCheck apply;
+    ToolForm form(state, apply.check(), nullptr);
+    QComboBox *face = child<QComboBox>(form, u"FName"_s);
     QCOMPARE(face->count(), 10);
     QCOMPARE(face->currentIndex(), 9);
     QCOMPARE(face->currentText(), u"Comic Sans MS"_s);
 
+    // Applied untouched, the face goes back under its own name.
     form.show();
-    QTest::mouseClick(child<QPushButton>(&form, "Apply_button"), Qt::LeftButton);
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTest::mouseClick(child<QPushButton>(form, u"Apply_button"_s), Qt::LeftButton);
     QCOMPARE(form.result(), int(QDialog::Accepted));
-    QCOMPARE(readSetting(dir.path(), kFontFile), font);
+    QCOMPARE(apply.seen.size(), 1);
+    QCOMPARE(apply.seen.first(), state);
 }
 
 void TestOptions::formSwitchesPages()
 {
     OptionsState state;
     state.startupButton = 1;
-    FakeToolkit toolkit(QStringLiteral("/nonexistent"));
-    ToolForm form(toolkit, state, nullptr);
+    ToolForm form(state, {}, nullptr);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QFrame *gen = child<QFrame>(&form, "gen");
-    QFrame *text = child<QFrame>(&form, "text");
-    QPushButton *tabGeneral = child<QPushButton>(&form, "tab_general");
-    QPushButton *tabColor = child<QPushButton>(&form, "tab_color");
+    QFrame *gen = child<QFrame>(form, u"gen"_s);
+    QFrame *text = child<QFrame>(form, u"text"_s);
+    QPushButton *tabGeneral = child<QPushButton>(form, u"tab_general"_s);
+    QPushButton *tabColor = child<QPushButton>(form, u"tab_color"_s);
 
     QTest::mouseClick(tabColor, Qt::LeftButton);
     QVERIFY(!gen->isVisible());
@@ -588,7 +782,7 @@ void TestOptions::formSwitchesPages()
     QVERIFY(!tabGeneral->isChecked());
     QCOMPARE(gen->geometry(), text->geometry());
     // choosing a page does not touch the start-up choice
-    QVERIFY(child<QRadioButton>(&form, "CHtml")->isChecked());
+    QVERIFY(child<QRadioButton>(form, u"CHtml"_s)->isChecked());
 
     QTest::mouseClick(tabColor, Qt::LeftButton);
     QVERIFY(text->isVisible());
@@ -604,12 +798,11 @@ void TestOptions::formSwitchesPages()
 
 void TestOptions::formTabOrder()
 {
-    FakeToolkit toolkit(QStringLiteral("/nonexistent"));
-    ToolForm form(toolkit, OptionsState{}, nullptr);
+    ToolForm form(OptionsState{}, {}, nullptr);
     const QStringList expected = {u"tab_general"_s, u"tab_color"_s, u"CTxt"_s, u"CHtml"_s, u"COpen"_s,
                                   u"CNo"_s, u"AutoSave"_s, u"FName"_s, u"FSize"_s, u"B"_s, u"I"_s,
                                   u"U"_s, u"FC"_s, u"BC"_s, u"Apply_button"_s, u"Cancel_button"_s};
-    QWidget *first = child<QWidget>(&form, "tab_general");
+    QWidget *first = child<QWidget>(form, u"tab_general"_s);
     QStringList chain;
     QWidget *w = first;
     do {
@@ -620,118 +813,111 @@ void TestOptions::formTabOrder()
     QCOMPARE(chain, expected);
 }
 
-void TestOptions::formAppliesExample()
+void TestOptions::formMapsControlsToState()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    writeFile(dir.path(), kPreferencesFile, "99");
-    writeFile(dir.path(), kFontFile, "garbage");
-
-    FakeToolkit toolkit(dir.path());
-    ToolForm form(toolkit, ReadOptions(toolkit), nullptr);
-    QCOMPARE(toolkit.messages.size(), 2);
+    // From nothing chosen, the user sets up the worked example by hand.
+    RecordingCheck apply;
+    ToolForm form(OptionsState{}, apply.check(), nullptr);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
-    clickIndicator(child<QRadioButton>(&form, "CTxt"));
-    QTest::mouseClick(child<QPushButton>(&form, "tab_color"), Qt::LeftButton);
-    child<QComboBox>(&form, "FName")->setCurrentIndex(3);
-    child<QComboBox>(&form, "FSize")->setCurrentIndex(4);
-    clickIndicator(child<QCheckBox>(&form, "B"));
-    child<QComboBox>(&form, "FC")->setCurrentIndex(2);
-    child<QComboBox>(&form, "BC")->setCurrentIndex(0);
-    QCOMPARE(child<QComboBox>(&form, "FName")->currentText(), u"Courier New CYR"_s);
-    QCOMPARE(child<QComboBox>(&form, "FSize")->currentText(), u"12"_s);
-    QCOMPARE(child<QComboBox>(&form, "FC")->currentText(), u"Черный"_s);
-    QCOMPARE(child<QComboBox>(&form, "BC")->currentText(), u"Белый"_s);
+    clickIndicator(child<QRadioButton>(form, u"CTxt"_s));
+    QTest::mouseClick(child<QPushButton>(form, u"tab_color"_s), Qt::LeftButton);
+    child<QComboBox>(form, u"FName"_s)->setCurrentIndex(3);
+    child<QComboBox>(form, u"FSize"_s)->setCurrentIndex(4);
+    clickIndicator(child<QCheckBox>(form, u"B"_s));
+    child<QComboBox>(form, u"FC"_s)->setCurrentIndex(2);
+    child<QComboBox>(form, u"BC"_s)->setCurrentIndex(0);
+    QCOMPARE(child<QComboBox>(form, u"FName"_s)->currentText(), u"Courier New CYR"_s);
+    QCOMPARE(child<QComboBox>(form, u"FSize"_s)->currentText(), u"12"_s);
+    QCOMPARE(child<QComboBox>(form, u"FC"_s)->currentText(), u"Черный"_s);
+    QCOMPARE(child<QComboBox>(form, u"BC"_s)->currentText(), u"Белый"_s);
+    QCOMPARE(form.state(), exampleState());
 
-    QTest::mouseClick(child<QPushButton>(&form, "Apply_button"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(form, u"Apply_button"_s), Qt::LeftButton);
     QCOMPARE(form.result(), int(QDialog::Accepted));
     QVERIFY(!form.isVisible());
-    QCOMPARE(toolkit.messages.size(), 2);
-    QCOMPARE(readSetting(dir.path(), kPreferencesFile), QByteArray("10"));
-    QCOMPARE(readSetting(dir.path(), kFontFile), goldenExample());
+    QCOMPARE(apply.seen.size(), 1);
+    QCOMPARE(apply.seen.first(), exampleState());
 }
 
-void TestOptions::formAppliesChanges()
+void TestOptions::formEnterApplies()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    writeFile(dir.path(), kPreferencesFile, "10");
-    writeFile(dir.path(), kFontFile, goldenExample());
-
-    FakeToolkit toolkit(dir.path());
-    ToolForm form(toolkit, ReadOptions(toolkit), nullptr);
+    RecordingCheck apply;
+    ToolForm form(exampleState(), apply.check(), nullptr);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    clickIndicator(child<QRadioButton>(&form, "CNo"));
-    clickIndicator(child<QCheckBox>(&form, "AutoSave"));
-    // the page shown does not matter: both pages are written
-    QTest::mouseClick(child<QPushButton>(&form, "tab_color"), Qt::LeftButton);
-    clickIndicator(child<QCheckBox>(&form, "B"));
-    clickIndicator(child<QCheckBox>(&form, "U"));
-    child<QComboBox>(&form, "FSize")->setCurrentIndex(12);
-    child<QComboBox>(&form, "FC")->setCurrentIndex(6);
-    QTest::mouseClick(child<QPushButton>(&form, "tab_general"), Qt::LeftButton);
+    clickIndicator(child<QRadioButton>(form, u"CNo"_s));
+    clickIndicator(child<QCheckBox>(form, u"AutoSave"_s));
+    // the page shown does not matter: both pages go to Apply
+    QTest::mouseClick(child<QPushButton>(form, u"tab_color"_s), Qt::LeftButton);
+    clickIndicator(child<QCheckBox>(form, u"B"_s));
+    clickIndicator(child<QCheckBox>(form, u"U"_s));
+    child<QComboBox>(form, u"FSize"_s)->setCurrentIndex(12);
+    child<QComboBox>(form, u"FC"_s)->setCurrentIndex(6);
+    // a tab button with the focus does not take Enter from Apply
+    QPushButton *tabGeneral = child<QPushButton>(form, u"tab_general"_s);
+    QTest::mouseClick(tabGeneral, Qt::LeftButton);
+    tabGeneral->setFocus();
+    QCOMPARE(QApplication::focusWidget(), tabGeneral);
 
-    QTest::keyClick(&form, Qt::Key_Return);
+    QTest::keyClick(tabGeneral, Qt::Key_Return);
     QCOMPARE(form.result(), int(QDialog::Accepted));
-    QCOMPARE(readSetting(dir.path(), kPreferencesFile), QByteArray("41"));
-    QCOMPARE(readSetting(dir.path(), kFontFile),
-             QByteArray("\"Courier New CYR\",36,#FALSE#,#FALSE#,#TRUE#\r\n4,15\r\n"));
+    QCOMPARE(apply.seen.size(), 1);
+    QCOMPARE(apply.seen.first(), changedExampleState());
 }
 
-void TestOptions::formCancelWritesNothing()
+void TestOptions::formCancelRunsNoCheck()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QByteArray preferences("99\r\n");
-    const QByteArray font("\"Comic Sans MS\",13,#TRUE#,#FALSE#,#FALSE#\r\n3,11\r\n");
-    writeFile(dir.path(), kPreferencesFile, preferences);
-    writeFile(dir.path(), kFontFile, font);
-
-    FakeToolkit toolkit(dir.path());
-    ToolForm form(toolkit, ReadOptions(toolkit), nullptr);
+    RecordingCheck apply;
+    ToolForm form(exampleState(), apply.check(), nullptr);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    clickIndicator(child<QRadioButton>(&form, "CHtml"));
-    child<QComboBox>(&form, "FSize")->setCurrentIndex(0);
-    QTest::mouseClick(child<QPushButton>(&form, "Cancel_button"), Qt::LeftButton);
+    clickIndicator(child<QRadioButton>(form, u"CHtml"_s));
+    child<QComboBox>(form, u"FSize"_s)->setCurrentIndex(0);
+    QTest::mouseClick(child<QPushButton>(form, u"Cancel_button"_s), Qt::LeftButton);
 
     QCOMPARE(form.result(), int(QDialog::Rejected));
     QVERIFY(!form.isVisible());
-    QCOMPARE(readSetting(dir.path(), kPreferencesFile), preferences);
-    QCOMPARE(readSetting(dir.path(), kFontFile), font);
+    QCOMPARE(apply.seen.size(), 0);
 }
 
-void TestOptions::formKeepsOpenWhenApplyFails()
+void TestOptions::formKeepsEntriesWhenApplyRefused()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QVERIFY(QDir(dir.path()).mkdir(kPreferencesFile));
-    writeFile(dir.path(), kFontFile, kPlainFont);
-
-    FakeToolkit toolkit(dir.path());
-    ToolForm form(toolkit, exampleState(), nullptr);
+    RecordingCheck apply;
+    apply.refusals << Notice{u"Не удалось записать prefences.ini:\rОтказано в доступе"_s, u"Ошибка"_s,
+                             MessageIcon::Error};
+    ToolForm form(exampleState(), apply.check(), nullptr);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QTest::mouseClick(child<QPushButton>(&form, "Apply_button"), Qt::LeftButton);
+    // entries changed on both pages
+    clickIndicator(child<QRadioButton>(form, u"COpen"_s));
+    QTest::mouseClick(child<QPushButton>(form, u"tab_color"_s), Qt::LeftButton);
+    clickIndicator(child<QCheckBox>(form, u"I"_s));
+    child<QComboBox>(form, u"BC"_s)->setCurrentIndex(7);
+    const OptionsState entered = form.state();
+    QCOMPARE(entered.startupButton, 2);
+    QCOMPARE(entered.backRow, 7);
 
+    ShownBox box;
+    answerMessageBox(guard, box);
+    QTest::mouseClick(child<QPushButton>(form, u"Apply_button"_s), Qt::LeftButton);
+
+    QVERIFY(box.opened);
+    QCOMPARE(box.title, u"Ошибка"_s);
+    QCOMPARE(box.text, u"Не удалось записать prefences.ini:\nОтказано в доступе"_s);
+    QCOMPARE(box.icon, QMessageBox::Critical);
     QVERIFY(form.isVisible());
     QVERIFY(form.result() != int(QDialog::Accepted));
-    QCOMPARE(toolkit.messages.size(), 1);
-    const FakeToolkit::Message &m = toolkit.messages.first();
-    QVERIFY2(m.text.contains(kPreferencesFile), qPrintable(m.text));
-    QCOMPARE(m.title, u"Ошибка"_s);
-    QCOMPARE(m.icon, Toolkit::Icon::Error);
-    QCOMPARE(m.buttons, Toolkit::Buttons::Ok);
-    QCOMPARE(readSetting(dir.path(), kFontFile), kPlainFont);
-    // the choices survive, so a second try after fixing the folder succeeds
-    QVERIFY(QDir(dir.path()).rmdir(kPreferencesFile));
-    QTest::mouseClick(child<QPushButton>(&form, "Apply_button"), Qt::LeftButton);
+    QCOMPARE(form.state(), entered);
+    QVERIFY(child<QFrame>(form, u"text"_s)->isVisible());
+
+    // the choices survive, so a second try goes through with the same entries
+    QTest::mouseClick(child<QPushButton>(form, u"Apply_button"_s), Qt::LeftButton);
     QCOMPARE(form.result(), int(QDialog::Accepted));
-    QCOMPARE(readSetting(dir.path(), kPreferencesFile), QByteArray("10"));
-    QCOMPARE(readSetting(dir.path(), kFontFile), goldenExample());
+    QCOMPARE(apply.seen.size(), 2);
+    QCOMPARE(apply.seen.at(0), entered);
+    QCOMPARE(apply.seen.at(1), entered);
 }
 
 QTEST_MAIN(TestOptions)

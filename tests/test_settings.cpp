@@ -2,6 +2,7 @@
 #include "settings.h"
 #include "test_files.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -176,22 +177,91 @@ private Q_SLOTS:
     void palette_data()
     {
         QTest::addColumn<int>("index");
-        QTest::addColumn<QRgb>("rgb");
-        QTest::newRow("0 black") << 0 << QRgb(0x000000);
-        QTest::newRow("1 dark blue") << 1 << QRgb(0x000080);
-        QTest::newRow("4 dark red") << 4 << QRgb(0x800000);
-        QTest::newRow("7 light grey") << 7 << QRgb(0xC0C0C0);
-        QTest::newRow("8 dark grey") << 8 << QRgb(0x808080);
-        QTest::newRow("9 blue") << 9 << QRgb(0x0000FF);
-        QTest::newRow("12 red") << 12 << QRgb(0xFF0000);
-        QTest::newRow("14 yellow") << 14 << QRgb(0xFFFF00);
-        QTest::newRow("15 white") << 15 << QRgb(0xFFFFFF);
+        QTest::addColumn<quint32>("rgb");
+        QTest::newRow("0 black") << 0 << quint32(0x000000);
+        QTest::newRow("1 dark blue") << 1 << quint32(0x000080);
+        QTest::newRow("4 dark red") << 4 << quint32(0x800000);
+        QTest::newRow("7 light grey") << 7 << quint32(0xC0C0C0);
+        QTest::newRow("8 dark grey") << 8 << quint32(0x808080);
+        QTest::newRow("9 blue") << 9 << quint32(0x0000FF);
+        QTest::newRow("12 red") << 12 << quint32(0xFF0000);
+        QTest::newRow("14 yellow") << 14 << quint32(0xFFFF00);
+        QTest::newRow("15 white") << 15 << quint32(0xFFFFFF);
     }
     void palette()
     {
         QFETCH(int, index);
-        QFETCH(QRgb, rgb);
-        QCOMPARE(PaletteColour(index) & 0xFFFFFF, rgb);
+        QFETCH(quint32, rgb);
+        QCOMPARE(PaletteColour(index), rgb);
+    }
+
+    // How a stored font shows in the text boxes.
+    void displayFont_data()
+    {
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<float>("size");
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<float>("shownSize");
+        QTest::newRow("CYR suffix dropped") << "Courier New CYR" << 12.f << "Courier New" << 12.f;
+        QTest::newRow("CYR inside the name kept") << "CYR Sans" << 12.f << "CYR Sans" << 12.f;
+        QTest::newRow("lower-case suffix kept") << "Arial cyr" << 9.75f << "Arial cyr" << 9.75f;
+        QTest::newRow("no size chosen: 0") << "Arial" << 0.f << "Arial" << 10.f;
+        QTest::newRow("below one point") << "Arial" << 0.5f << "Arial" << 10.f;
+        QTest::newRow("absurdly large") << "Arial" << 1001.f << "Arial" << 10.f;
+        QTest::newRow("largest kept") << "Arial" << 1000.f << "Arial" << 1000.f;
+    }
+    void displayFont()
+    {
+        QFETCH(QString, face);
+        QFETCH(float, size);
+        QFETCH(QString, family);
+        QFETCH(float, shownSize);
+        EditorFont font;
+        font.faceName = face;
+        font.pointSize = size;
+        font.bold = true;
+        font.underline = true;
+        font.foreIndex = 12;
+        font.backIndex = 14;
+        const DisplayFont shown = ResolveDisplayFont(font);
+        QCOMPARE(shown.family, family);
+        QCOMPARE(shown.pointSize, shownSize);
+        QVERIFY(shown.bold && !shown.italic && shown.underline);
+        QCOMPARE(shown.foreground, quint32(0xFF0000));
+        QCOMPARE(shown.background, quint32(0xFFFF00));
+        QCOMPARE(font.faceName, face); // the stored name is never changed
+    }
+
+    // Every written form of a settings file names it; another letter case or
+    // another folder does not.
+    void namesSettingsFile_data()
+    {
+        QTest::addColumn<QString>("path"); // relative to the program folder; "" for the empty path
+        QTest::addColumn<bool>("exact");
+        QTest::addColumn<bool>("names");
+        QTest::newRow("font.ini as formed") << "/font.ini" << true << true;
+        QTest::newRow("prefences.ini as formed") << "/prefences.ini" << true << true;
+        QTest::newRow("through ./") << "/./font.ini" << false << true;
+        QTest::newRow("through ../") << "/sub/../prefences.ini" << false << true;
+        QTest::newRow("through a symbolic link") << "/link.ini" << false << true;
+        QTest::newRow("double slash") << "//font.ini" << false << true;
+        QTest::newRow("other letter case") << "/FONT.INI" << false << false;
+        QTest::newRow("same name elsewhere") << "/sub/font.ini" << false << false;
+        QTest::newRow("empty") << "" << false << false;
+    }
+    void namesSettingsFile()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, exact);
+        QFETCH(bool, names);
+        QTemporaryDir dir;
+        QDir(dir.path()).mkdir(QStringLiteral("sub"));
+        writeFile(SettingsFilePath(dir.path(), kFontFile), "x");
+        writeFile(SettingsFilePath(dir.path(), kPreferencesFile), "10");
+        QFile::link(SettingsFilePath(dir.path(), kFontFile), dir.filePath(QStringLiteral("link.ini")));
+        const QString full = path.isEmpty() ? QString() : dir.path() + path;
+        QCOMPARE(IsSettingsFile(dir.path(), full), exact);
+        QCOMPARE(NamesSettingsFile(dir.path(), full), names);
     }
 
     void faceOutsideTheCodePageWritesNothing()

@@ -236,8 +236,8 @@ private Q_SLOTS:
         const QString path = dir + QLatin1Char('/') + target;
         const QString failure = runInChild(
             [&]() -> QString {
-                FakeToolkit tk(programDir);
-                MainLogic logic(tk);
+                FakeToolkit tk;
+                MainLogic logic(tk, programDir);
                 tk.logic = &logic;
                 logic.startUp();
                 logic.LoadTxt();

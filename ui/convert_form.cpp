@@ -3,7 +3,6 @@
 #include "convert.h"
 #include "dialog_frame.h"
 #include "font_tag.h"
-#include "toolkit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,7 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ConvertForm::ConvertForm(Toolkit &toolkit, QWidget *parent) : QDialog(parent), m_toolkit(toolkit)
+ConvertForm::ConvertForm(const QString &fileName, Check<ConvertRequest> convert, QWidget *parent)
+    : QDialog(parent), m_convert(std::move(convert))
 {
     // Widgets are created top to bottom, which is also their tab order.
     m_fileName = new QLineEdit(this);
@@ -74,8 +74,7 @@ ConvertForm::ConvertForm(Toolkit &toolkit, QWidget *parent) : QDialog(parent), m
     m_fontControls = {label4, m_fontN, label2, m_color, label3, m_size};
     enableFontControls(false);
 
-    if (DocumentWindow *window = m_toolkit.activeDocumentWindow())
-        m_fileName->setText(DefaultHtmlName(window->caption()));
+    m_fileName->setText(fileName);
 
     connect(m_ft, &QCheckBox::toggled, this, &ConvertForm::enableFontControls);
     connect(convertButton, &QPushButton::clicked, this, &ConvertForm::convert);
@@ -107,23 +106,7 @@ void ConvertForm::enableFontControls(bool enabled)
 
 void ConvertForm::convert()
 {
-    const ConvertRequest request = this->request();
-    const QString refusal = ValidateRequest(request);
-    if (!refusal.isEmpty()) {
-        m_toolkit.messageBox(refusal, kConvertRefusalTitle, Toolkit::Icon::None, Toolkit::Buttons::Ok);
-        return;
-    }
-    DocumentWindow *window = m_toolkit.activeDocumentWindow();
-    if (!window) {
-        // Nothing to convert; the command is not offered without a document.
-        reject();
-        return;
-    }
-    const WriteResult result = WriteHtmlPage(request, window->textBox().textView());
-    if (!result.ok()) {
-        // Every entry stays as typed, so the user can pick another file and retry.
-        m_toolkit.messageBox(result.message, QStringLiteral("Ошибка"), Toolkit::Icon::Error, Toolkit::Buttons::Ok);
-        return;
-    }
-    accept();
+    // Refused or not written, every entry stays as typed.
+    if (PassesCheck(this, m_convert, request()))
+        accept();
 }

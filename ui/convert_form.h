@@ -1,5 +1,7 @@
 #pragma once
 
+#include "forms.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -7,14 +9,13 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class Toolkit;
-struct ConvertRequest;
 
-// Writes the active plain-text document out as a small HTML page in a new
-// file; the document itself is left as it was.
+// Asks where and how to write a plain-text document out as a small HTML page.
 class ConvertForm : public QDialog {
 public:
-    ConvertForm(Toolkit &toolkit, QWidget *parent);
+    // fileName: the target offered; convert runs on Convert and writes the
+    // page, or gives the notice that keeps the dialog open.
+    ConvertForm(const QString &fileName, Check<ConvertRequest> convert, QWidget *parent);
 
     ConvertRequest request() const;
 
@@ -22,7 +23,7 @@ private:
     void enableFontControls(bool enabled);
     void convert();
 
-    Toolkit &m_toolkit;
+    Check<ConvertRequest> m_convert;
     QLineEdit *m_fileName = nullptr;
     QLineEdit *m_title = nullptr;
     QCheckBox *m_showBody = nullptr;

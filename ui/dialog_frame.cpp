@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QScreen>
 
 #include <limits>
@@ -80,4 +81,14 @@ QLabel *MakeLabel(QWidget *parent, const QString &objectName, const QString &cap
     label->setBuddy(buddy);
     buddy->setAccessibleName(caption);
     return label;
+}
+
+bool ShowMessageBox(QWidget *parent, const QString &text, const QString &title, MessageIcon icon, bool yesNo)
+{
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QMessageBox box(icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon, title, shown,
+                    yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    return box.exec() == QMessageBox::Yes;
 }

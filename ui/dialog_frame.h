@@ -1,7 +1,12 @@
 #pragma once
 
+#include "forms.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+#include <optional>
 
 class QComboBox;
 class QDialog;
@@ -23,3 +28,24 @@ QComboBox *MakePickList(QWidget *parent, const QString &objectName, const QStrin
 // A label for a control: the control takes its caption as accessible name, and
 // the label's access key moves the focus to it.
 QLabel *MakeLabel(QWidget *parent, const QString &objectName, const QString &caption, QWidget *buddy);
+
+// Asks for a path with a file dialog: the chosen path, or empty when cancelled.
+using Browse = std::function<QString()>;
+
+// Shows a message box over parent: the text (a carriage return starts a new
+// line), the title, the icon, and OK or Yes and No. True for Yes.
+bool ShowMessageBox(QWidget *parent, const QString &text, const QString &title, MessageIcon icon, bool yesNo);
+
+// Runs a dialog's check on what the user entered: true when the dialog may
+// close; otherwise the notice has been shown and the dialog stays open.
+template <typename Input>
+bool PassesCheck(QWidget *dialog, const Check<Input> &check, const Input &input)
+{
+    if (!check)
+        return true;
+    const std::optional<Notice> notice = check(input);
+    if (!notice)
+        return true;
+    ShowMessageBox(dialog, notice->text, notice->title, notice->icon, false);
+    return false;
+}

@@ -2,8 +2,6 @@
 
 #include "dialog_frame.h"
 #include "div_tag.h"
-#include "document.h"
-#include "toolkit.h"
 
 #include <QButtonGroup>
 #include <QFrame>
@@ -48,7 +46,7 @@ UnitPair MakeUnitPair(QWidget *parent, const QString &frameName, const QString &
 
 } // namespace
 
-DivForm::DivForm(Toolkit &toolkit, QWidget *parent) : QDialog(parent), m_toolkit(toolkit)
+DivForm::DivForm(QWidget *parent) : QDialog(parent)
 {
     m_width = new QLineEdit(this);
     m_width->setObjectName(QStringLiteral("widthD"));
@@ -91,21 +89,14 @@ DivForm::DivForm(Toolkit &toolkit, QWidget *parent) : QDialog(parent), m_toolkit
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    connect(insertButton, &QPushButton::clicked, this, &DivForm::insert);
+    connect(insertButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     SetUpDialogFrame(this, QStringLiteral("div_form"), QStringLiteral("Вставка DIV-поля"), false);
 }
 
-void DivForm::insert()
+DivInput DivForm::input() const
 {
-    if (DocumentWindow *window = m_toolkit.activeDocumentWindow()) {
-        TextBox &box = window->textBox();
-        const QString selected = QString::fromUtf8(box.selectedText());
-        const QString tag =
-            DivTag(m_width->text(), m_widthPercent->isChecked() ? DivUnit::Percent : DivUnit::Pixels,
-                   m_height->text(), m_heightPercent->isChecked() ? DivUnit::Percent : DivUnit::Pixels, selected);
-        box.replaceSelection(tag.toUtf8());
-    }
-    accept();
+    return {m_width->text(), m_widthPercent->isChecked() ? DivUnit::Percent : DivUnit::Pixels, m_height->text(),
+            m_heightPercent->isChecked() ? DivUnit::Percent : DivUnit::Pixels};
 }

@@ -1,22 +1,23 @@
 #pragma once
 
+#include "forms.h"
+
 #include <QDialog>
 
 class QLineEdit;
 class QRadioButton;
-class Toolkit;
 
-// Wraps the active document's selection in a <div> element with an optional
-// width and height, each in pixels or percent.
+// The optional width and height of a <div> element around the selection,
+// each in pixels or percent.
 class DivForm : public QDialog {
     Q_OBJECT
 public:
-    DivForm(Toolkit &toolkit, QWidget *parent);
+    explicit DivForm(QWidget *parent);
+
+    // What the controls hold now.
+    DivInput input() const;
 
 private:
-    void insert();
-
-    Toolkit &m_toolkit;
     QLineEdit *m_width;
     QRadioButton *m_widthPercent;
     QLineEdit *m_height;

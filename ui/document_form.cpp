@@ -1,23 +1,27 @@
 #include "document_form.h"
 
-#include "main_logic.h"
+#include "sci_editor.h"
 #include "sci_text_box.h"
+#include "settings.h"
 
 #include <QCloseEvent>
 #include <QVBoxLayout>
 
-DocumentForm::DocumentForm(DocumentKind kind, MainLogic &logic, QWidget *parent)
-    : QWidget(parent), m_kind(kind), m_logic(logic), m_text(new SciTextBox(this))
+DocumentForm::DocumentForm(DocumentKind kind, MayClose mayClose, QWidget *parent)
+    : QWidget(parent), m_kind(kind), m_mayClose(std::move(mayClose)), m_editor(new SciEditor(this)),
+      m_text(std::make_unique<SciTextBox>(*m_editor))
 {
     const bool text = kind == DocumentKind::Text;
     setObjectName(text ? QStringLiteral("text_form") : QStringLiteral("html_form"));
-    m_text->setObjectName(text ? QStringLiteral("text") : QStringLiteral("Text"));
+    m_editor->setObjectName(text ? QStringLiteral("text") : QStringLiteral("Text"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_text);
-    setFocusProxy(m_text);
-    connect(m_text, &SciTextBox::typed, this, [this] { m_modified = true; });
+    layout->addWidget(m_editor);
+    setFocusProxy(m_editor);
+    connect(m_editor, &SciEditor::typed, this, [this] { m_modified = true; });
 }
+
+DocumentForm::~DocumentForm() = default;
 
 QString DocumentForm::caption() const
 {
@@ -37,7 +41,7 @@ TextBox &DocumentForm::textBox()
 
 void DocumentForm::applyFont(const EditorFont &font)
 {
-    m_text->applyFont(font);
+    m_text->applyFont(ResolveDisplayFont(font));
 }
 
 void DocumentForm::closeEvent(QCloseEvent *event)
@@ -46,7 +50,7 @@ void DocumentForm::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    if (!m_logic.closePath(this)) {
+    if (m_mayClose && !m_mayClose(this)) {
         event->ignore();
         return;
     }

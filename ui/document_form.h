@@ -4,7 +4,10 @@
 
 #include <QWidget>
 
-class MainLogic;
+#include <functional>
+#include <memory>
+
+class SciEditor;
 class SciTextBox;
 
 // A document window, text_form or html_form: one text box that fills it.
@@ -12,7 +15,11 @@ class DocumentForm : public QWidget, public DocumentWindow {
     Q_OBJECT
 
 public:
-    DocumentForm(DocumentKind kind, MainLogic &logic, QWidget *parent = nullptr);
+    // mayClose runs the close path when the window is asked to close; false
+    // keeps the window open.
+    using MayClose = std::function<bool(DocumentWindow *)>;
+    DocumentForm(DocumentKind kind, MayClose mayClose, QWidget *parent = nullptr);
+    ~DocumentForm() override;
 
     DocumentKind kind() const override { return m_kind; }
     QString caption() const override;
@@ -21,15 +28,16 @@ public:
     TextBox &textBox() override;
     void applyFont(const EditorFont &font) override;
 
-    SciTextBox *editor() const { return m_text; }
+    SciEditor *editor() const { return m_editor; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
     DocumentKind m_kind;
-    MainLogic &m_logic;
-    SciTextBox *m_text;
+    MayClose m_mayClose;
+    SciEditor *m_editor;
+    std::unique_ptr<SciTextBox> m_text;
     bool m_modified = false;
     bool m_closed = false;
 };

@@ -3,37 +3,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
-#include <QRegularExpression>
 #include <QSortFilterProxyModel>
-
-QList<NameFilter> ParseFilterString(const QString &filter)
-{
-    QStringList parts = filter.split(QLatin1Char('|'));
-    if (!parts.isEmpty() && parts.last().isEmpty())
-        parts.removeLast();
-    QList<NameFilter> filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QStringList patterns;
-        for (const QString &p : parts[i + 1].split(QLatin1Char(';')))
-            if (!p.trimmed().isEmpty())
-                patterns << p.trimmed();
-        filters.append({parts[i], patterns});
-    }
-    return filters;
-}
-
-bool MatchesPatterns(const QString &fileName, const QStringList &patterns)
-{
-    for (const QString &pattern : patterns) {
-        if (pattern == QLatin1String("*.*") || pattern == QLatin1String("*"))
-            return true;
-        const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(pattern),
-                                    QRegularExpression::CaseInsensitiveOption);
-        if (re.match(fileName).hasMatch())
-            return true;
-    }
-    return false;
-}
 
 namespace {
 
@@ -60,12 +30,11 @@ protected:
 
 } // namespace
 
-Toolkit::FileChoice RunFileDialog(QWidget *parent, const QString &title, const QString &filter, int filterIndex,
-                                  bool forSaving)
+Toolkit::FileChoice RunFileDialog(QWidget *parent, const QString &title, const QList<FileFilter> &filters,
+                                  int filterIndex, bool forSaving)
 {
-    const QList<NameFilter> filters = ParseFilterString(filter);
     QStringList descriptions;
-    for (const NameFilter &f : filters)
+    for (const FileFilter &f : filters)
         descriptions << f.description;
 
     QFileDialog dialog(parent, title);

@@ -2,20 +2,11 @@
 
 #include "toolkit.h"
 
-#include <QStringList>
-
 class QWidget;
 
-// The program's file dialog. filter is the "description|patterns|..." string;
-// each description is shown exactly as written and its patterns (separated by
-// ";") are matched as written, "*.*" meaning every file. No question about
-// existing files, no suffix added.
-Toolkit::FileChoice RunFileDialog(QWidget *parent, const QString &title, const QString &filter, int filterIndex,
-                                  bool forSaving);
-
-struct NameFilter {
-    QString description;
-    QStringList patterns;
-};
-QList<NameFilter> ParseFilterString(const QString &filter);
-bool MatchesPatterns(const QString &fileName, const QStringList &patterns);
+// The program's file dialog. Each filter's description is shown exactly as
+// written and its patterns are matched as written, "*.*" meaning every file.
+// No question about existing files, no suffix added, and the typed name stays
+// as typed whatever filter is chosen.
+Toolkit::FileChoice RunFileDialog(QWidget *parent, const QString &title, const QList<FileFilter> &filters,
+                                  int filterIndex, bool forSaving);

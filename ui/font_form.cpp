@@ -1,9 +1,7 @@
 #include "font_form.h"
 
 #include "dialog_frame.h"
-#include "document.h"
 #include "font_tag.h"
-#include "toolkit.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -12,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-FontForm::FontForm(Toolkit &toolkit, QWidget *parent) : QDialog(parent), m_toolkit(toolkit)
+FontForm::FontForm(QWidget *parent) : QDialog(parent)
 {
     auto *grid = new QGridLayout;
     auto addRow = [&](int row, const QString &labelName, const QString &caption, QComboBox *list) {
@@ -48,21 +46,13 @@ FontForm::FontForm(Toolkit &toolkit, QWidget *parent) : QDialog(parent), m_toolk
     m_colour->setCurrentIndex(0);
     m_size->setCurrentIndex(0);
 
-    connect(insertButton, &QPushButton::clicked, this, &FontForm::insert);
+    connect(insertButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     SetUpDialogFrame(this, QStringLiteral("font_form"), QStringLiteral("Вставка шрифта для тега"), false);
 }
 
-void FontForm::insert()
+FontTagInput FontForm::input() const
 {
-    DocumentWindow *window = m_toolkit.activeDocumentWindow();
-    if (window) {
-        TextBox &box = window->textBox();
-        const QString selected = QString::fromUtf8(box.selectedText());
-        const QString tag = FontTagBuilder(selected, m_face->currentIndex(), m_colour->currentIndex(),
-                                           m_size->currentIndex(), QLatin1Char('#'));
-        box.replaceSelection(tag.toUtf8());
-    }
-    accept();
+    return {m_face->currentIndex(), m_colour->currentIndex(), m_size->currentIndex()};
 }

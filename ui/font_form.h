@@ -2,20 +2,20 @@
 
 #include <QDialog>
 
-class QComboBox;
-class Toolkit;
+#include "forms.h"
 
-// Wraps the active document's selection in a <font> element built from the
-// chosen face, colour and size.
+class QComboBox;
+
+// Chooses the face, colour and size of a <font> element around the selection.
 class FontForm : public QDialog {
     Q_OBJECT
 public:
-    FontForm(Toolkit &toolkit, QWidget *parent);
+    explicit FontForm(QWidget *parent);
+
+    // The rows chosen, as the lists show them now.
+    FontTagInput input() const;
 
 private:
-    void insert();
-
-    Toolkit &m_toolkit;
     QComboBox *m_face;
     QComboBox *m_colour;
     QComboBox *m_size;

@@ -1,9 +1,7 @@
 #include "img_form.h"
 
 #include "dialog_frame.h"
-#include "document.h"
 #include "file_links.h"
-#include "toolkit.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -24,7 +22,8 @@ QLineEdit *MakeEdit(QWidget *parent, const QString &objectName)
 
 } // namespace
 
-ImgForm::ImgForm(Toolkit &toolkit, QWidget *parent) : QDialog(parent), m_toolkit(toolkit)
+ImgForm::ImgForm(Check<ImageTagInput> check, Browse browse, QWidget *parent)
+    : QDialog(parent), m_check(std::move(check)), m_browse(std::move(browse))
 {
     // Only Browse writes the file name.
     m_fileName = MakeEdit(this, QStringLiteral("FileName"));
@@ -99,9 +98,9 @@ ImgForm::ImgForm(Toolkit &toolkit, QWidget *parent) : QDialog(parent), m_toolkit
 
 void ImgForm::browse()
 {
-    const Toolkit::FileChoice choice = m_toolkit.openFileDialog(QStringLiteral("Выбрать файл"), kImageFilter, 1);
-    if (!choice.path.isEmpty())
-        m_fileName->setText(choice.path);
+    const QString path = m_browse ? m_browse() : QString();
+    if (!path.isEmpty())
+        m_fileName->setText(path);
 }
 
 void ImgForm::updateSizeControls()
@@ -112,14 +111,8 @@ void ImgForm::updateSizeControls()
         widget->setEnabled(on);
 }
 
-void ImgForm::insert()
+ImageTagInput ImgForm::input() const
 {
-    if (m_fileName->text().isEmpty()) {
-        // The dialog stays open so that the user can browse for a file.
-        m_toolkit.messageBox(QStringLiteral("Выберите рисунок!"), QStringLiteral("Вставка рисунка"),
-                             Toolkit::Icon::Error, Toolkit::Buttons::Ok);
-        return;
-    }
     ImageTagInput input;
     input.path = m_fileName->text();
     input.border = m_border->text();
@@ -128,7 +121,12 @@ void ImgForm::insert()
     input.height = m_height->text();
     input.tipOn = m_tipOn->isChecked();
     input.tipText = m_tipText->text();
-    if (DocumentWindow *window = m_toolkit.activeDocumentWindow())
-        window->textBox().replaceSelection(ImageTag(input).toUtf8());
-    accept();
+    return input;
+}
+
+void ImgForm::insert()
+{
+    // Refused, the dialog stays open so that the user can browse for a file.
+    if (PassesCheck(this, m_check, input()))
+        accept();
 }

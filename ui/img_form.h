@@ -1,24 +1,32 @@
 #pragma once
 
+#include "dialog_frame.h"
+#include "forms.h"
+
 #include <QDialog>
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class Toolkit;
 
-// Inserts an <img> tag for a file chosen with the file-open dialog.
+// Describes an <img> tag for a picture chosen with the file-open dialog.
 class ImgForm : public QDialog {
     Q_OBJECT
 public:
-    ImgForm(Toolkit &toolkit, QWidget *parent);
+    // check runs on Insert ("Выберите рисунок!" when no picture is chosen);
+    // browse asks for the picture.
+    ImgForm(Check<ImageTagInput> check, Browse browse, QWidget *parent);
+
+    // What the controls hold now.
+    ImageTagInput input() const;
 
 private:
     void browse();
     void updateSizeControls();
     void insert();
 
-    Toolkit &m_toolkit;
+    Check<ImageTagInput> m_check;
+    Browse m_browse;
     QLineEdit *m_fileName;
     QCheckBox *m_sizeOn;
     QLineEdit *m_border;

@@ -2,7 +2,6 @@
 
 #include "dialog_frame.h"
 #include "info.h"
-#include "toolkit.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -146,7 +145,7 @@ QLayout *MakeRule(QWidget *parent, const QString &shadowName, const QString &hig
 
 } // namespace
 
-InfoForm::InfoForm(Toolkit &toolkit, QWidget *parent) : QDialog(parent)
+InfoForm::InfoForm(const DocumentInfo &info, QWidget *parent) : QDialog(parent)
 {
     setWindowIcon(QIcon(WindowIcon()));
 
@@ -207,35 +206,15 @@ InfoForm::InfoForm(Toolkit &toolkit, QWidget *parent) : QDialog(parent)
     // whatever the name is.
     fileName->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(QString(26, QLatin1Char('W'))) * 3 / 4);
 
-    if (DocumentWindow *window = toolkit.activeDocumentWindow()) {
-        m_hasDocument = true;
-        const DocumentInfo info = DocumentInfoOf(window->caption(), window->textBox().textView());
-        fileName->setText(info.shownName);
-        fileType->setText(FileTypeText(info.type));
-        chrS->setText(QString::number(info.characterCount));
-        wordS->setText(info.wordCountText);
-        switch (info.type) {
-        case InfoFileType::TextFile: txt->show(); break;
-        case InfoFileType::HtmlFile: html->show(); break;
-        case InfoFileType::UnknownFile: unknown->show(); break;
-        }
+    fileName->setText(info.shownName);
+    fileType->setText(FileTypeText(info.type));
+    chrS->setText(QString::number(info.characterCount));
+    wordS->setText(info.wordCountText);
+    switch (info.type) {
+    case InfoFileType::TextFile: txt->show(); break;
+    case InfoFileType::HtmlFile: html->show(); break;
+    case InfoFileType::UnknownFile: unknown->show(); break;
     }
 
     SetUpDialogFrame(this, QStringLiteral("info_form"), QStringLiteral("Информация о документе"), true);
-}
-
-int InfoForm::exec()
-{
-    if (!m_hasDocument) {
-        setResult(Rejected);
-        return Rejected;
-    }
-    return QDialog::exec();
-}
-
-void InfoForm::setVisible(bool visible)
-{
-    if (visible && !m_hasDocument)
-        return;
-    QDialog::setVisible(visible);
 }

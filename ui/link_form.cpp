@@ -1,9 +1,7 @@
 #include "link_form.h"
 
 #include "dialog_frame.h"
-#include "document.h"
 #include "file_links.h"
-#include "toolkit.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -15,7 +13,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-LinkForm::LinkForm(Toolkit &toolkit, QWidget *parent) : QDialog(parent), m_toolkit(toolkit)
+LinkForm::LinkForm(const QString &linkText, Browse browse, QWidget *parent)
+    : QDialog(parent), m_browse(std::move(browse))
 {
     m_linkText = new QLineEdit(this);
     m_linkText->setObjectName(QStringLiteral("LT"));
@@ -86,25 +85,23 @@ LinkForm::LinkForm(Toolkit &toolkit, QWidget *parent) : QDialog(parent), m_toolk
         setTabOrder(order[i - 1], order[i]);
 
     connect(browseButton, &QPushButton::clicked, this, &LinkForm::browse);
-    connect(okButton, &QPushButton::clicked, this, &LinkForm::insert);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     SetUpDialogFrame(this, QStringLiteral("link_form"), QStringLiteral("Вставка ссылки"), false);
 
-    // The selected text is offered as the link's text, whole: after the frame
-    // has lifted the line box's length limit.
-    if (DocumentWindow *window = m_toolkit.activeDocumentWindow())
-        m_linkText->setText(QString::fromUtf8(window->textBox().selectedText()));
+    // Whole: after the frame has lifted the line box's length limit.
+    m_linkText->setText(linkText);
 }
 
 void LinkForm::browse()
 {
-    const Toolkit::FileChoice choice = m_toolkit.openFileDialog(QStringLiteral("Выбрать файл"), kLinkFilter, 1);
-    if (!choice.path.isEmpty())
-        m_fileName->setText(choice.path);
+    const QString path = m_browse ? m_browse() : QString();
+    if (!path.isEmpty())
+        m_fileName->setText(path);
 }
 
-void LinkForm::insert()
+LinkTagInput LinkForm::input() const
 {
     LinkTagInput input;
     input.fileText = m_fileName->text();
@@ -112,7 +109,5 @@ void LinkForm::insert()
     input.bookmarkName = m_bookmarkName->text();
     input.newWindow = m_newWindow->isChecked();
     input.linkText = m_linkText->text();
-    if (DocumentWindow *window = m_toolkit.activeDocumentWindow())
-        window->textBox().replaceSelection(LinkTag(input).toUtf8());
-    accept();
+    return input;
 }

@@ -21,7 +21,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QStyle>
@@ -41,7 +40,7 @@ struct MenuRow {
 } // namespace
 
 MainForm::MainForm(const QString &programDirectory, QWidget *parent)
-    : QMainWindow(parent), m_programDirectory(programDirectory), m_logic(*this), m_mdi(new QMdiArea(this)),
+    : QMainWindow(parent), m_logic(*this, programDirectory), m_mdi(new QMdiArea(this)),
       m_ready(new QLabel(QStringLiteral("Готово"), this))
 {
     setObjectName(QStringLiteral("main_form"));
@@ -76,7 +75,7 @@ void MainForm::createMenus()
         return [open, close](MainForm &m) { m.m_logic.wrap(QString::fromLatin1(open), QString::fromLatin1(close)); };
     };
     const auto tag = [](const char *t) { return [t](MainForm &m) { m.m_logic.insertTag(QString::fromLatin1(t)); }; };
-    const auto dialog = [](DialogId id) { return [id](MainForm &m) { m.m_logic.openInsertDialog(id); }; };
+    const auto ruled = [](MenuItem item) { return kMenuItems[int(item)].objectName; };
     const auto arrange = [](int code) { return [code](MainForm &m) { m.arrange(code); }; };
     const QString sep = QStringLiteral("-");
 
@@ -86,34 +85,34 @@ void MainForm::createMenus()
         {"mnuFileCreateHTML", QStringLiteral("Создать HTML &документ"), {}, "mnuFile", [](MainForm &m) { m.m_logic.LoadHtm(); }},
         {"mnuFileLine1", sep, {}, "mnuFile", {}},
         {"mnuFileOpen", QStringLiteral("&Открыть..."), Qt::CTRL | Qt::Key_O, "mnuFile", logic(&L::openCommand)},
-        {"mnuFileClose", QStringLiteral("&Закрыть"), Qt::CTRL | Qt::Key_W, "mnuFile", logic(&L::closeActive)},
-        {"mnuFileLine2", sep, {}, "mnuFile", {}},
-        {"mnuFileSave", QStringLiteral("&Сохранить"), Qt::CTRL | Qt::Key_S, "mnuFile", [](MainForm &m) { m.m_logic.save(); }},
-        {"mnuFileSaveAs", QStringLiteral("Сохранить &как..."), {}, "mnuFile", [](MainForm &m) { m.m_logic.saveAs(); }},
-        {"mnuFileLine4", sep, {}, "mnuFile", {}},
-        {"mnuFileInfo", QStringLiteral("&Информация о документе"), Qt::Key_F2, "mnuFile", logic(&L::showInfo)},
+        {ruled(MenuItem::FileClose), QStringLiteral("&Закрыть"), Qt::CTRL | Qt::Key_W, "mnuFile", logic(&L::closeActive)},
+        {ruled(MenuItem::FileLine2), sep, {}, "mnuFile", {}},
+        {ruled(MenuItem::FileSave), QStringLiteral("&Сохранить"), Qt::CTRL | Qt::Key_S, "mnuFile", [](MainForm &m) { m.m_logic.save(); }},
+        {ruled(MenuItem::FileSaveAs), QStringLiteral("Сохранить &как..."), {}, "mnuFile", [](MainForm &m) { m.m_logic.saveAs(); }},
+        {ruled(MenuItem::FileLine4), sep, {}, "mnuFile", {}},
+        {ruled(MenuItem::FileInfo), QStringLiteral("&Информация о документе"), Qt::Key_F2, "mnuFile", logic(&L::showInfo)},
         {"mnuFileLine5", sep, {}, "mnuFile", {}},
         {"mnuFileExit", QStringLiteral("&Выход"), Qt::CTRL | Qt::Key_Q, "mnuFile", [](MainForm &m) { m.exitNow(); }},
-        {"mnuEdit", QStringLiteral("&Правка"), {}, "", {}},
+        {ruled(MenuItem::Edit), QStringLiteral("&Правка"), {}, "", {}},
         {"mnuEditCut", QStringLiteral("&Вырезать"), Qt::CTRL | Qt::Key_X, "mnuEdit", logic(&L::cut)},
         {"mnuFileCopy", QStringLiteral("&Копировать"), Qt::CTRL | Qt::Key_C, "mnuEdit", logic(&L::copy)},
         {"mnuEditInsert", QStringLiteral("В&ставить"), Qt::CTRL | Qt::Key_V, "mnuEdit", logic(&L::paste)},
         {"mnuEditLine1", sep, {}, "mnuEdit", {}},
         {"mnuEditClear", QStringLiteral("О&чистить документ"), Qt::Key_F5, "mnuEdit", logic(&L::clearDocument)},
-        {"mnuEditConvert", QStringLiteral("К&онвертировать в HTML"), Qt::Key_F7, "mnuEdit", logic(&L::convert)},
-        {"mnuView", QStringLiteral("&Вид"), {}, "", {}},
+        {ruled(MenuItem::EditConvert), QStringLiteral("К&онвертировать в HTML"), Qt::Key_F7, "mnuEdit", logic(&L::convert)},
+        {ruled(MenuItem::View), QStringLiteral("&Вид"), {}, "", {}},
         {"mnuViewStatus", QStringLiteral("&Статусная строка"), {}, "mnuView", {}},
-        {"mnuInsert", QStringLiteral("В&ставка"), {}, "", {}},
-        {"mnuInsertPhraph", QStringLiteral("&Абзац"), {}, "mnuInsert", dialog(DialogId::Paragraph)},
-        {"mnuInsertImage", QStringLiteral("&Рисунок"), {}, "mnuInsert", dialog(DialogId::Image)},
-        {"mnuInsertLink", QStringLiteral("&Ссылка"), {}, "mnuInsert", dialog(DialogId::Link)},
-        {"mnuInsertDIV", QStringLiteral("DIV &поле"), {}, "mnuInsert", dialog(DialogId::Div)},
+        {ruled(MenuItem::Insert), QStringLiteral("В&ставка"), {}, "", {}},
+        {"mnuInsertPhraph", QStringLiteral("&Абзац"), {}, "mnuInsert", logic(&L::insertParagraph)},
+        {"mnuInsertImage", QStringLiteral("&Рисунок"), {}, "mnuInsert", logic(&L::insertImage)},
+        {"mnuInsertLink", QStringLiteral("&Ссылка"), {}, "mnuInsert", logic(&L::insertLink)},
+        {"mnuInsertDIV", QStringLiteral("DIV &поле"), {}, "mnuInsert", logic(&L::insertDiv)},
         {"mnuInsertLine3", sep, {}, "mnuInsert", {}},
         {"mnuInsertStrong", QStringLiteral("&Выделение текста"), {}, "mnuInsert", wrap("<strong>", "</strong>")},
         {"mnuInsertBold", QStringLiteral("&Жирное выделение"), Qt::CTRL | Qt::Key_B, "mnuInsert", wrap("<b>", "</b>")},
         {"mnuInserItalic", QStringLiteral("К&урсивное выделение"), Qt::CTRL | Qt::Key_I, "mnuInsert", wrap("<i>", "</i>")},
         {"mnuInsertUnerline", QStringLiteral("&Подчеркивание"), Qt::CTRL | Qt::Key_U, "mnuInsert", wrap("<u>", "</u>")},
-        {"mnuInertFont", QStringLiteral("&Шрифт для тега"), {}, "mnuInsert", dialog(DialogId::FontTag)},
+        {"mnuInertFont", QStringLiteral("&Шрифт для тега"), {}, "mnuInsert", logic(&L::insertFontTag)},
         {"mnuInsertLine4", sep, {}, "mnuInsert", {}},
         {"mnuInsertBlock", QStringLiteral("От&ступ"), {}, "mnuInsert", wrap("<blockquote>", "</blockquote>")},
         {"mnuInsertCentre", QStringLiteral("&Центровка"), {}, "mnuInsert", wrap("<center>", "</center>")},
@@ -130,7 +129,7 @@ void MainForm::createMenus()
         {"mnuWindowTitleHor", QStringLiteral("Упорядочить &горизонтально"), {}, "mnuWindow", arrange(1)},
         {"mnuWindowArrange", QStringLiteral("Упорядочить &значки"), {}, "mnuWindow", arrange(3)},
         {"mnuHelp", QStringLiteral("&Справка"), {}, "", {}},
-        {"mnuHelpAbout", QStringLiteral("&О программе"), Qt::Key_F1, "mnuHelp", [](MainForm &m) { m.showDialog(DialogId::About); }},
+        {"mnuHelpAbout", QStringLiteral("&О программе"), Qt::Key_F1, "mnuHelp", [](MainForm &m) { m.showAbout(); }},
     };
 
     QHash<QString, QMenu *> menus;
@@ -161,6 +160,16 @@ void MainForm::createMenus()
 
     m_windowMenu = menus.value(QStringLiteral("mnuWindow"));
     connect(m_windowMenu, &QMenu::aboutToShow, this, &MainForm::fillWindowList);
+
+    // Every item the rules show and hide must exist: a missing one is a fault
+    // in the table above, not something to skip.
+    for (const MenuItemRow &row : kMenuItems) {
+        auto *action = findChild<QAction *>(QString::fromLatin1(row.objectName));
+        Q_ASSERT_X(action, "MainForm::createMenus", row.objectName);
+        if (!action)
+            qFatal("no menu item %s", row.objectName);
+        m_ruled[int(row.item)] = action;
+    }
 }
 
 void MainForm::fillWindowList()
@@ -247,28 +256,15 @@ void MainForm::exitNow()
 
 void MainForm::closeEvent(QCloseEvent *event)
 {
-    for (QMdiSubWindow *sub : m_mdi->subWindowList()) {
-        m_mdi->setActiveSubWindow(sub);
-        if (!sub->close()) {
-            // Saving that window's text failed: keep the program open rather than lose it.
-            event->ignore();
-            return;
-        }
-    }
-    event->accept();
+    event->setAccepted(m_logic.closeAll());
 }
 
 Toolkit::Answer MainForm::messageBox(const QString &text, const QString &title, Icon icon, Buttons buttons)
 {
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QMessageBox box(icon == Icon::Error ? QMessageBox::Critical : QMessageBox::NoIcon, title, shown,
-                    buttons == Buttons::Ok ? QMessageBox::Ok : QMessageBox::Yes | QMessageBox::No, this);
-    box.setTextFormat(Qt::PlainText);
-    const int result = box.exec();
+    const bool yes = ShowMessageBox(this, text, title, icon, buttons == Buttons::YesNo);
     if (buttons == Buttons::Ok)
         return Answer::Ok;
-    return result == QMessageBox::Yes ? Answer::Yes : Answer::No;
+    return yes ? Answer::Yes : Answer::No;
 }
 
 QString MainForm::inputBox(const QString &prompt, const QString &title)
@@ -284,14 +280,19 @@ QString MainForm::inputBox(const QString &prompt, const QString &title)
     return dialog.textValue();
 }
 
-Toolkit::FileChoice MainForm::openFileDialog(const QString &title, const QString &filter, int filterIndex)
+Toolkit::FileChoice MainForm::openFileDialog(const QString &title, const QList<FileFilter> &filters, int filterIndex)
 {
-    return RunFileDialog(this, title, filter, filterIndex, false);
+    return RunFileDialog(this, title, filters, filterIndex, false);
 }
 
-Toolkit::FileChoice MainForm::saveFileDialog(const QString &title, const QString &filter, int filterIndex)
+Toolkit::FileChoice MainForm::saveFileDialog(const QString &title, const QList<FileFilter> &filters, int filterIndex)
 {
-    return RunFileDialog(this, title, filter, filterIndex, true);
+    return RunFileDialog(this, title, filters, filterIndex, true);
+}
+
+QString MainForm::browse(const QString &filterString)
+{
+    return openFileDialog(QStringLiteral("Выбрать файл"), ParseFilterString(filterString), 1).path;
 }
 
 QString MainForm::clipboardText()
@@ -308,7 +309,7 @@ void MainForm::setClipboardText(const QString &text)
 
 DocumentWindow *MainForm::createDocumentWindow(DocumentKind kind)
 {
-    auto *form = new DocumentForm(kind, m_logic);
+    auto *form = new DocumentForm(kind, [this](DocumentWindow *window) { return m_logic.closePath(window); });
     QMdiSubWindow *sub = m_mdi->addSubWindow(form);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     // The frame's own Close carries Ctrl+W as well as Ctrl+F4; two actions on
@@ -380,33 +381,86 @@ void MainForm::activateDocumentWindow(DocumentWindow *window)
     }
 }
 
-void MainForm::closeDocumentWindow(DocumentWindow *window)
+QList<DocumentWindow *> MainForm::documentWindows()
 {
-    if (QMdiSubWindow *sub = subWindowOf(window))
-        sub->close();
+    QList<DocumentWindow *> windows;
+    for (QMdiSubWindow *sub : m_mdi->subWindowList())
+        windows << static_cast<DocumentForm *>(sub->widget());
+    return windows;
+}
+
+bool MainForm::closeDocumentWindow(DocumentWindow *window)
+{
+    QMdiSubWindow *sub = subWindowOf(window);
+    return !sub || sub->close();
 }
 
 void MainForm::setMenuItemVisible(MenuItem item, bool visible)
 {
-    if (QAction *action = findChild<QAction *>(MenuItemName(item)))
-        action->setVisible(visible);
+    m_ruled[int(item)]->setVisible(visible);
 }
 
-void MainForm::showDialog(DialogId dialog)
+namespace {
+
+// Shows a form modally: what it holds when confirmed, nothing when cancelled.
+template <typename Form, typename Read>
+auto confirmed(Form &form, Read read) -> std::optional<decltype(read(form))>
 {
-    switch (dialog) {
-    case DialogId::Paragraph: PForm(*this, this).exec(); break;
-    case DialogId::Image: ImgForm(*this, this).exec(); break;
-    case DialogId::Link: LinkForm(*this, this).exec(); break;
-    case DialogId::Div: DivForm(*this, this).exec(); break;
-    case DialogId::FontTag: FontForm(*this, this).exec(); break;
-    case DialogId::Convert: ConvertForm(*this, this).exec(); break;
-    case DialogId::Info: InfoForm(*this, this).exec(); break;
-    case DialogId::About: AboutForm(this).exec(); break;
-    }
+    if (form.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return read(form);
 }
 
-void MainForm::showOptionsDialog(const OptionsState &state)
+} // namespace
+
+std::optional<FontTagInput> MainForm::askFontTag()
 {
-    ToolForm(*this, state, this).exec();
+    FontForm form(this);
+    return confirmed(form, [](const FontForm &f) { return f.input(); });
+}
+
+std::optional<ParagraphInput> MainForm::askParagraph()
+{
+    PForm form(this);
+    return confirmed(form, [](const PForm &f) { return f.input(); });
+}
+
+std::optional<ImageTagInput> MainForm::askImage(const Check<ImageTagInput> &check)
+{
+    ImgForm form(check, [this] { return browse(kImageFilter); }, this);
+    return confirmed(form, [](const ImgForm &f) { return f.input(); });
+}
+
+std::optional<LinkTagInput> MainForm::askLink(const QString &linkText)
+{
+    LinkForm form(linkText, [this] { return browse(kLinkFilter); }, this);
+    return confirmed(form, [](const LinkForm &f) { return f.input(); });
+}
+
+std::optional<DivInput> MainForm::askDiv()
+{
+    DivForm form(this);
+    return confirmed(form, [](const DivForm &f) { return f.input(); });
+}
+
+std::optional<ConvertRequest> MainForm::askConvert(const QString &fileName, const Check<ConvertRequest> &convert)
+{
+    ConvertForm form(fileName, convert, this);
+    return confirmed(form, [](const ConvertForm &f) { return f.request(); });
+}
+
+void MainForm::showDocumentInfo(const DocumentInfo &info)
+{
+    InfoForm(info, this).exec();
+}
+
+std::optional<OptionsState> MainForm::askOptions(const OptionsState &state, const Check<OptionsState> &apply)
+{
+    ToolForm form(state, apply, this);
+    return confirmed(form, [](const ToolForm &f) { return f.state(); });
+}
+
+void MainForm::showAbout()
+{
+    AboutForm(this).exec();
 }

@@ -5,6 +5,8 @@
 
 #include <QMainWindow>
 
+#include <array>
+
 class DocumentForm;
 class QLabel;
 class QMdiArea;
@@ -31,33 +33,44 @@ public:
     // Toolkit
     Answer messageBox(const QString &text, const QString &title, Icon icon, Buttons buttons) override;
     QString inputBox(const QString &prompt, const QString &title) override;
-    FileChoice openFileDialog(const QString &title, const QString &filter, int filterIndex) override;
-    FileChoice saveFileDialog(const QString &title, const QString &filter, int filterIndex) override;
+    FileChoice openFileDialog(const QString &title, const QList<FileFilter> &filters, int filterIndex) override;
+    FileChoice saveFileDialog(const QString &title, const QList<FileFilter> &filters, int filterIndex) override;
     QString clipboardText() override;
     void setClipboardText(const QString &text) override;
-    QString programDirectory() override { return m_programDirectory; }
     DocumentWindow *createDocumentWindow(DocumentKind kind) override;
     void showDocumentWindow(DocumentWindow *window) override;
     DocumentWindow *activeDocumentWindow() override;
     void activateDocumentWindow(DocumentWindow *window) override;
-    void closeDocumentWindow(DocumentWindow *window) override;
+    QList<DocumentWindow *> documentWindows() override;
+    bool closeDocumentWindow(DocumentWindow *window) override;
     void setMenuItemVisible(MenuItem item, bool visible) override;
-    void showDialog(DialogId dialog) override;
-    void showOptionsDialog(const OptionsState &state) override;
+    std::optional<FontTagInput> askFontTag() override;
+    std::optional<ParagraphInput> askParagraph() override;
+    std::optional<ImageTagInput> askImage(const Check<ImageTagInput> &check) override;
+    std::optional<LinkTagInput> askLink(const QString &linkText) override;
+    std::optional<DivInput> askDiv() override;
+    std::optional<ConvertRequest> askConvert(const QString &fileName, const Check<ConvertRequest> &convert) override;
+    void showDocumentInfo(const DocumentInfo &info) override;
+    std::optional<OptionsState> askOptions(const OptionsState &state, const Check<OptionsState> &apply) override;
+
+    void showAbout();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void createMenus();
+    // A path chosen with the open dialog, for a dialog's Browse button.
+    QString browse(const QString &filterString);
     void fillWindowList();
     QMdiSubWindow *subWindowOf(DocumentWindow *window) const;
     void subWindowActivated(QMdiSubWindow *sub);
 
-    QString m_programDirectory;
     MainLogic m_logic;
     QMdiArea *m_mdi;
     QLabel *m_ready;
     QMenu *m_windowMenu = nullptr;
+    // The actions the menu rules show and hide, by MenuItem.
+    std::array<QAction *, kMenuItemCount> m_ruled{};
     QList<QAction *> m_windowList;
 };

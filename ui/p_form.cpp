@@ -1,10 +1,8 @@
 #include "p_form.h"
 
 #include "dialog_frame.h"
-#include "document.h"
 #include "font_tag.h"
 #include "paragraph.h"
-#include "toolkit.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -43,7 +41,7 @@ enum Alignment { Left, Centre, Right };
 
 } // namespace
 
-PForm::PForm(Toolkit &toolkit, QWidget *parent) : QDialog(parent), m_toolkit(toolkit)
+PForm::PForm(QWidget *parent) : QDialog(parent)
 {
     // Row of edit buttons beside the label.
     auto *label = new QLabel(QStringLiteral("Текст:"), this);
@@ -167,7 +165,7 @@ PForm::PForm(Toolkit &toolkit, QWidget *parent) : QDialog(parent), m_toolkit(too
     connect(underline, &QPushButton::clicked, this,
             [this] { wrapInText(QStringLiteral("<u>"), QStringLiteral("</u>")); });
     connect(fontButton, &QPushButton::clicked, this, &PForm::insertFont);
-    connect(insertButton, &QPushButton::clicked, this, &PForm::insert);
+    connect(insertButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     SetUpDialogFrame(this, QStringLiteral("p_form"), QStringLiteral("Вставка абзаца"), false);
@@ -201,19 +199,17 @@ void PForm::insertFont()
                                  m_size->currentIndex(), QLatin1Char('{')));
 }
 
-void PForm::insert()
+ParagraphInput PForm::input() const
 {
     // toPlainText() would turn a no-break space into a plain one; the raw text
     // keeps every character, with paragraph separators for the line breaks.
-    QString text = m_text->document()->toRawText();
-    text.replace(QChar(QChar::ParagraphSeparator), QStringLiteral("\r\n"));
-    text.replace(QChar(QChar::LineSeparator), QStringLiteral("\r\n"));
-    QString word = QStringLiteral("left");
+    ParagraphInput input;
+    input.text = m_text->document()->toRawText();
+    input.text.replace(QChar(QChar::ParagraphSeparator), QStringLiteral("\r\n"));
+    input.text.replace(QChar(QChar::LineSeparator), QStringLiteral("\r\n"));
     if (m_alignment->checkedId() == Centre)
-        word = QStringLiteral("center");
+        input.alignmentWord = QStringLiteral("center");
     else if (m_alignment->checkedId() == Right)
-        word = QStringLiteral("right");
-    if (DocumentWindow *window = m_toolkit.activeDocumentWindow())
-        window->textBox().replaceSelection(ParagraphTag(word, text).toUtf8());
-    accept();
+        input.alignmentWord = QStringLiteral("right");
+    return input;
 }

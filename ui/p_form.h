@@ -1,18 +1,22 @@
 #pragma once
 
+#include "forms.h"
+
 #include <QDialog>
 
 class QButtonGroup;
 class QComboBox;
 class QPlainTextEdit;
-class Toolkit;
 
 // The paragraph composer: the user writes and marks up one paragraph in its
-// own text box, picks an alignment and inserts the finished <p> element.
+// own text box and picks an alignment for the <p> element.
 class PForm : public QDialog {
     Q_OBJECT
 public:
-    PForm(Toolkit &toolkit, QWidget *parent);
+    explicit PForm(QWidget *parent);
+
+    // The alignment and the paragraph as the controls hold them now.
+    ParagraphInput input() const;
 
 private:
     // Replaces the selection of the composer's text box (or inserts at its
@@ -21,9 +25,6 @@ private:
     void wrapInText(const QString &openingTag, const QString &closingTag);
     void insertFont();
     QString selectedInText() const;
-    void insert();
-
-    Toolkit &m_toolkit;
     QPlainTextEdit *m_text;
     QComboBox *m_face;
     QComboBox *m_colour;

@@ -2,19 +2,14 @@
 
 #include "document.h"
 
-#include <Qsci/qsciscintilla.h>
+class SciEditor;
+struct DisplayFont;
 
-struct EditorFont;
-
-// The text box of a document window. It stores exactly the program's text,
-// UTF-8 with CR LF, and is set up so that an edit costs the same in a small
-// and in a huge document (no per-edit notification, no accessibility walk
-// over the whole text).
-class SciTextBox : public QsciScintilla, public TextBox {
-    Q_OBJECT
-
+// The text of a document window as the logic sees it, kept by the editing
+// widget itself: exactly the program's text, UTF-8 with CR LF.
+class SciTextBox : public TextBox {
 public:
-    explicit SciTextBox(QWidget *parent = nullptr);
+    explicit SciTextBox(SciEditor &editor) : m_editor(editor) {}
 
     QByteArrayView textView() const override;
     void setText(QByteArrayView utf8) override;
@@ -25,18 +20,10 @@ public:
     void appendLoaded(QByteArrayView utf8) override;
     void endLoad() override;
 
-    void applyFont(const EditorFont &font);
-
-Q_SIGNALS:
-    // A key press delivered a character (typing, Enter, Tab, Backspace).
-    void typed();
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
+    void applyFont(const DisplayFont &font);
 
 private:
     long send(unsigned int message, unsigned long wParam = 0, long lParam = 0) const;
+
+    SciEditor &m_editor;
 };

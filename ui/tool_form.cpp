@@ -1,7 +1,6 @@
 #include "tool_form.h"
 
 #include "dialog_frame.h"
-#include "toolkit.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -56,8 +55,8 @@ void selectRow(QComboBox *list, int row)
 
 } // namespace
 
-ToolForm::ToolForm(Toolkit &toolkit, const OptionsState &state, QWidget *parent)
-    : QDialog(parent), m_toolkit(toolkit), m_extraFace(state.extraFace)
+ToolForm::ToolForm(const OptionsState &state, Check<OptionsState> apply, QWidget *parent)
+    : QDialog(parent), m_apply(std::move(apply)), m_extraFace(state.extraFace)
 {
     auto *root = new QVBoxLayout(this);
 
@@ -228,11 +227,7 @@ void ToolForm::showTextPage()
 
 void ToolForm::apply()
 {
-    const QString error = ApplyOptions(m_toolkit.programDirectory(), state());
-    if (!error.isEmpty()) {
-        // The dialog stays open so that the choices are not lost.
-        m_toolkit.messageBox(error, QStringLiteral("Ошибка"), Toolkit::Icon::Error, Toolkit::Buttons::Ok);
-        return;
-    }
-    accept();
+    // Not written, the dialog stays open so that the choices are not lost.
+    if (PassesCheck(this, m_apply, state()))
+        accept();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms.h"
 #include "options.h"
 
 #include <QDialog>
@@ -9,16 +10,15 @@ class QCheckBox;
 class QComboBox;
 class QFrame;
 class QStackedLayout;
-class Toolkit;
 
 // The options dialog: the start-up action and autosave choice on the page
-// "Главное", the editor font and colours on the page "Текст". Apply writes
-// both settings files; Cancel writes nothing.
+// "Главное", the editor font and colours on the page "Текст". Apply runs the
+// check that writes both settings files; Cancel writes nothing.
 class ToolForm : public QDialog {
     Q_OBJECT
 
 public:
-    ToolForm(Toolkit &toolkit, const OptionsState &state, QWidget *parent = nullptr);
+    ToolForm(const OptionsState &state, Check<OptionsState> apply, QWidget *parent = nullptr);
 
     // The dialog's content as the controls show it now.
     OptionsState state() const;
@@ -29,7 +29,7 @@ private:
     void showTextPage();
     void apply();
 
-    Toolkit &m_toolkit;
+    Check<OptionsState> m_apply;
     // kept so that the extra face row maps back to the same name
     QString m_extraFace;
 

@@ -1,0 +1,162 @@
+#include "sci_editor.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
+
+namespace {
+
+// QScintilla's own accessible object counts characters from the start of the
+// document on every edit; a plain editable-text object avoids that.
+QAccessibleInterface *plainAccessible(const QString &className, QObject *object)
+{
+    if ((className == QLatin1String("SciEditor") || className == QLatin1String("QsciScintilla")
+         || className == QLatin1String("QsciScintillaBase"))
+        && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::EditableText);
+    return nullptr;
+}
+
+// Keys of the menus that the editor's own key map would otherwise swallow.
+const QList<int> &menuKeys()
+{
+    static const QList<int> keys = [] {
+        QList<int> k;
+        for (const Qt::Key letter : {Qt::Key_N, Qt::Key_O, Qt::Key_W, Qt::Key_S, Qt::Key_Q, Qt::Key_X, Qt::Key_C,
+                                     Qt::Key_V, Qt::Key_B, Qt::Key_I, Qt::Key_U, Qt::Key_G, Qt::Key_R, Qt::Key_L})
+            k << QKeyCombination(Qt::ControlModifier, letter).toCombined();
+        for (const Qt::Key function : {Qt::Key_F1, Qt::Key_F2, Qt::Key_F5, Qt::Key_F7, Qt::Key_F8})
+            k << QKeyCombination(function).toCombined();
+        return k;
+    }();
+    return keys;
+}
+
+// The key commands that grow a block (rectangular) selection, each with the
+// command that grows a plain selection the same way.
+const QList<std::pair<QsciCommand::Command, QsciCommand::Command>> &blockSelectionCommands()
+{
+    static const QList<std::pair<QsciCommand::Command, QsciCommand::Command>> commands = {
+        {QsciCommand::LineDownRectExtend, QsciCommand::LineDownExtend},
+        {QsciCommand::LineUpRectExtend, QsciCommand::LineUpExtend},
+        {QsciCommand::CharLeftRectExtend, QsciCommand::CharLeftExtend},
+        {QsciCommand::CharRightRectExtend, QsciCommand::CharRightExtend},
+        {QsciCommand::HomeRectExtend, QsciCommand::HomeExtend},
+        {QsciCommand::VCHomeRectExtend, QsciCommand::VCHomeExtend},
+        {QsciCommand::LineEndRectExtend, QsciCommand::LineEndExtend},
+        {QsciCommand::PageUpRectExtend, QsciCommand::PageUpExtend},
+        {QsciCommand::PageDownRectExtend, QsciCommand::PageDownExtend},
+    };
+    return commands;
+}
+
+// The editor starts a block selection when a drag begins with Ctrl (or Alt,
+// depending on the platform) held: the same press without them.
+QMouseEvent withoutBlockModifiers(const QMouseEvent *event)
+{
+    return QMouseEvent(event->type(), event->position(), event->scenePosition(), event->globalPosition(),
+                       event->button(), event->buttons(),
+                       event->modifiers() & ~(Qt::ControlModifier | Qt::AltModifier), event->pointingDevice());
+}
+
+} // namespace
+
+SciEditor::SciEditor(QWidget *parent) : QsciScintilla(parent)
+{
+    static bool factoryInstalled = false;
+    if (!factoryInstalled) {
+        QAccessible::installFactory(plainAccessible);
+        factoryInstalled = true;
+    }
+    setFrameStyle(QFrame::NoFrame);
+    setUtf8(true);
+    setEolMode(EolWindows);
+    setEolVisibility(false);
+    setWrapMode(WrapNone);
+    send(SCI_SETMODEVENTMASK, 0);
+    send(SCI_SETHSCROLLBAR, 1);
+    send(SCI_SETVSCROLLBAR, 1);
+    send(SCI_SETSCROLLWIDTHTRACKING, 1);
+    for (int margin = 0; margin < 5; ++margin)
+        setMarginWidth(margin, 0);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    // One plain selection only: the commands read the selection and replace
+    // it, and a block or several ranges cannot be replaced as they were read.
+    send(SCI_SETMULTIPLESELECTION, 0);
+    send(SCI_SETMOUSESELECTIONRECTANGULARSWITCH, 0);
+    QsciCommandSet *commands = standardCommands();
+    // Their keys grow a plain selection instead.
+    for (const auto &[block, plain] : blockSelectionCommands()) {
+        QsciCommand *blockCommand = commands->find(block);
+        QsciCommand *plainCommand = commands->find(plain);
+        if (!blockCommand)
+            continue;
+        const int key = blockCommand->key();
+        blockCommand->setKey(0);
+        blockCommand->setAlternateKey(0);
+        if (plainCommand && plainCommand->alternateKey() == 0)
+            plainCommand->setAlternateKey(key);
+    }
+    for (QsciCommand *command : commands->commands()) {
+        if (menuKeys().contains(command->key()))
+            command->setKey(0);
+        if (menuKeys().contains(command->alternateKey()))
+            command->setAlternateKey(0);
+    }
+
+    connect(this, &QsciScintillaBase::SCN_CHARADDED, this, [this](int) { Q_EMIT typed(); });
+}
+
+long SciEditor::send(unsigned int message, unsigned long wParam, long lParam) const
+{
+    return SendScintilla(message, wParam, lParam);
+}
+
+void SciEditor::keyPressEvent(QKeyEvent *event)
+{
+    // Backspace and Tab deliver a character too, though the editor does not
+    // report them as added characters.
+    const bool deliversCharacter = (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Tab)
+        && !isReadOnly() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    QsciScintilla::keyPressEvent(event);
+    if (deliversCharacter)
+        Q_EMIT typed();
+}
+
+void SciEditor::mousePressEvent(QMouseEvent *event)
+{
+    QMouseEvent plain = withoutBlockModifiers(event);
+    QsciScintilla::mousePressEvent(&plain);
+    event->setAccepted(plain.isAccepted());
+}
+
+void SciEditor::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QMouseEvent plain = withoutBlockModifiers(event);
+    QsciScintilla::mouseDoubleClickEvent(&plain);
+    event->setAccepted(plain.isAccepted());
+}
+
+void SciEditor::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    const bool hasSelection = hasSelectedText();
+    menu.addAction(QStringLiteral("Отменить"), this, &QsciScintilla::undo)->setEnabled(isUndoAvailable());
+    menu.addAction(QStringLiteral("Повторить"), this, &QsciScintilla::redo)->setEnabled(isRedoAvailable());
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Вырезать"), this, &QsciScintilla::cut)->setEnabled(hasSelection);
+    menu.addAction(QStringLiteral("Копировать"), this, &QsciScintilla::copy)->setEnabled(hasSelection);
+    menu.addAction(QStringLiteral("Вставить"), this, &QsciScintilla::paste);
+    menu.addAction(QStringLiteral("Удалить"), this, &QsciScintilla::removeSelectedText)->setEnabled(hasSelection);
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Выделить все"), this, [this] { selectAll(true); });
+    menu.exec(event->globalPos());
+}
