@@ -107,50 +107,6 @@ struct Session {
     }
 };
 
-// Stands in for the dialog's check: records every request it is given and
-// refuses with the queued notices, one per confirmation, then lets it close.
-struct RecordingCheck {
-    QList<ConvertRequest> seen;
-    QList<Notice> refusals;
-
-    Check<ConvertRequest> check()
-    {
-        return [this](const ConvertRequest &request) -> std::optional<Notice> {
-            seen << request;
-            if (refusals.isEmpty())
-                return std::nullopt;
-            return refusals.takeFirst();
-        };
-    }
-};
-
-// What a message box showed before the test pressed its OK button.
-struct ShownBox {
-    bool opened = false;
-    QString text;
-    QString title;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-};
-
-// The next modal dialog is recorded into shown and closed; anything but a
-// message box is closed too, and its title kept so the comparison fails.
-void AnswerMessageBox(ModalGuard &guard, ShownBox &shown)
-{
-    guard.expect([&shown](QWidget *modal) {
-        shown.opened = true;
-        auto *box = qobject_cast<QMessageBox *>(modal);
-        if (!box) {
-            shown.title = u"not a message box: "_s + modal->windowTitle();
-            modal->close();
-            return;
-        }
-        shown.text = box->text();
-        shown.title = box->windowTitle();
-        shown.icon = box->icon();
-        box->button(QMessageBox::Ok)->click();
-    });
-}
-
 } // namespace
 
 class TestConvertInfo : public QObject {
@@ -793,7 +749,7 @@ void TestConvertInfo::controlsMapToRequest()
 {
     // The worked example, entered as a user would.
     const QString target = uR"(C:\Docs\report.html)"_s;
-    RecordingCheck convert;
+    RecordingCheck<ConvertRequest> convert;
     ConvertForm form(target, convert.check(), nullptr);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -815,7 +771,7 @@ void TestConvertInfo::controlsMapToRequest()
 
 void TestConvertInfo::enterPressesConvert()
 {
-    RecordingCheck convert;
+    RecordingCheck<ConvertRequest> convert;
     ConvertForm form(u"page.html"_s, convert.check(), nullptr);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -846,7 +802,7 @@ void TestConvertInfo::convertKeepsEntriesWhenRefused()
     QFETCH(QString, shownText);
     QFETCH(QMessageBox::Icon, shownIcon);
     const QString target = u"/nonexistent/a.html"_s;
-    RecordingCheck convert;
+    RecordingCheck<ConvertRequest> convert;
     convert.refusals << notice;
     ConvertForm form(target, convert.check(), nullptr);
     form.show();
@@ -858,7 +814,7 @@ void TestConvertInfo::convertKeepsEntriesWhenRefused()
     const auto entered = Fields(form.request());
 
     ShownBox box;
-    AnswerMessageBox(guard, box);
+    answerMessageBox(guard, box);
     QTest::mouseClick(child<QPushButton>(form, u"Command1"_s), Qt::LeftButton);
 
     QVERIFY(box.opened);
@@ -885,7 +841,7 @@ void TestConvertInfo::convertKeepsEntriesWhenRefused()
 
 void TestConvertInfo::cancelRunsNoCheck()
 {
-    RecordingCheck convert;
+    RecordingCheck<ConvertRequest> convert;
     ConvertForm form(u"a.html"_s, convert.check(), nullptr);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));

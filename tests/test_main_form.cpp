@@ -3,6 +3,7 @@
 
 #include "document_form.h"
 #include "file_dialog.h"
+#include "file_links.h"
 #include "main_form.h"
 #include "russian.h"
 #include "sci_editor.h"
@@ -663,6 +664,51 @@ private Q_SLOTS:
             QCOMPARE(seen, typed);
         QCOMPARE(choice.path, dir.filePath(typed));
         QCOMPARE(choice.filterIndex, filter);
+    }
+
+    // Browse in the image and link dialogs opens the file dialog titled
+    // "Выбрать файл" with that dialog's own filters, the first selected.
+    void browseUsesEachDialogsFilters_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("filterString");
+        QTest::addColumn<QString>("browseButton");
+        QTest::newRow("image") << "mnuInsertImage" << kImageFilter << "Command1";
+        QTest::newRow("link") << "mnuInsertLink" << kLinkFilter << "Command1";
+    }
+    void browseUsesEachDialogsFilters()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, filterString);
+        QFETCH(QString, browseButton);
+        // the real main window with its real file dialog
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("prefences.ini")), "20");
+        MainForm form(dir.path());
+        form.logic().startUp();
+        QString title;
+        QStringList shown;
+        QString selected;
+        guard.expect([&](QWidget *insertDialog) {
+            QTimer::singleShot(0, insertDialog, [&] {
+                auto *files = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                if (!files)
+                    return;
+                title = files->windowTitle();
+                shown = files->nameFilters();
+                selected = files->selectedNameFilter();
+                files->reject();
+            });
+            child<QPushButton>(*insertDialog, browseButton)->click();
+            static_cast<QDialog *>(insertDialog)->reject();
+        });
+        form.findChild<QAction *>(command)->trigger();
+        QStringList expected;
+        for (const FileFilter &filter : ParseFilterString(filterString))
+            expected << filter.description;
+        QCOMPARE(title, QStringLiteral("Выбрать файл"));
+        QCOMPARE(shown, expected);
+        QCOMPARE(selected, expected.value(0));
     }
 
     // The bookmark prompt hands back a long pasted name whole.

@@ -90,50 +90,6 @@ void clickIndicator(QAbstractButton *button)
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
 }
 
-// Stands in for the Apply check: records every state it is given and refuses
-// with the queued notices, one per Apply, then lets the dialog close.
-struct RecordingCheck {
-    QList<OptionsState> seen;
-    QList<Notice> refusals;
-
-    Check<OptionsState> check()
-    {
-        return [this](const OptionsState &state) -> std::optional<Notice> {
-            seen << state;
-            if (refusals.isEmpty())
-                return std::nullopt;
-            return refusals.takeFirst();
-        };
-    }
-};
-
-// What a message box showed before the test pressed its OK button.
-struct ShownBox {
-    bool opened = false;
-    QString text;
-    QString title;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-};
-
-// The next modal dialog is recorded into shown and closed; anything but a
-// message box is closed too, and its title kept so the comparison fails.
-void answerMessageBox(ModalGuard &guard, ShownBox &shown)
-{
-    guard.expect([&shown](QWidget *modal) {
-        shown.opened = true;
-        auto *box = qobject_cast<QMessageBox *>(modal);
-        if (!box) {
-            shown.title = u"not a message box: "_s + modal->windowTitle();
-            modal->close();
-            return;
-        }
-        shown.text = box->text();
-        shown.title = box->windowTitle();
-        shown.icon = box->icon();
-        box->button(QMessageBox::Ok)->click();
-    });
-}
-
 } // namespace
 
 class TestOptions : public QObject {
@@ -747,7 +703,7 @@ void TestOptions::formShowsExtraFace()
     state.faceRow = 9;
     state.extraFace = u"Comic Sans MS"_s;
 
-    RecordingCheck apply;
+    RecordingCheck<OptionsState> apply;
     ToolForm form(state, apply.check(), nullptr);
     QComboBox *face = child<QComboBox>(form, u"FName"_s);
     QCOMPARE(face->count(), 10);
@@ -816,7 +772,7 @@ void TestOptions::formTabOrder()
 void TestOptions::formMapsControlsToState()
 {
     // From nothing chosen, the user sets up the worked example by hand.
-    RecordingCheck apply;
+    RecordingCheck<OptionsState> apply;
     ToolForm form(OptionsState{}, apply.check(), nullptr);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -843,7 +799,7 @@ void TestOptions::formMapsControlsToState()
 
 void TestOptions::formEnterApplies()
 {
-    RecordingCheck apply;
+    RecordingCheck<OptionsState> apply;
     ToolForm form(exampleState(), apply.check(), nullptr);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -869,7 +825,7 @@ void TestOptions::formEnterApplies()
 
 void TestOptions::formCancelRunsNoCheck()
 {
-    RecordingCheck apply;
+    RecordingCheck<OptionsState> apply;
     ToolForm form(exampleState(), apply.check(), nullptr);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -884,7 +840,7 @@ void TestOptions::formCancelRunsNoCheck()
 
 void TestOptions::formKeepsEntriesWhenApplyRefused()
 {
-    RecordingCheck apply;
+    RecordingCheck<OptionsState> apply;
     apply.refusals << Notice{u"Не удалось записать prefences.ini:\rОтказано в доступе"_s, u"Ошибка"_s,
                              MessageIcon::Error};
     ToolForm form(exampleState(), apply.check(), nullptr);

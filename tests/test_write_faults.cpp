@@ -129,18 +129,19 @@ QString targetUntouched(Fault fault, const QString &dir, const QString &target)
     return {};
 }
 
+constexpr std::pair<Fault, const char *> kFaults[] = {
+    {Fault::FileSizeLimit, "fails part way"},
+    {Fault::ReadOnlyFolderAndFile, "read-only folder and file"},
+    {Fault::TargetIsFolder, "target is a folder"},
+    {Fault::FolderVanished, "folder vanished"},
+};
+
 void addFaultRows()
 {
     QTest::addColumn<int>("writer");
     QTest::addColumn<Fault>("fault");
-    const std::pair<Fault, const char *> faults[] = {
-        {Fault::FileSizeLimit, "fails part way"},
-        {Fault::ReadOnlyFolderAndFile, "read-only folder and file"},
-        {Fault::TargetIsFolder, "target is a folder"},
-        {Fault::FolderVanished, "folder vanished"},
-    };
     for (int w = 0; w < writers().size(); ++w)
-        for (const auto &[fault, name] : faults)
+        for (const auto &[fault, name] : kFaults)
             QTest::addRow("%s, %s", writers()[w].name, name) << w << fault;
 }
 
@@ -213,14 +214,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("saveAs");
         QTest::addColumn<Fault>("fault");
-        const std::pair<Fault, const char *> faults[] = {
-            {Fault::FileSizeLimit, "fails part way"},
-            {Fault::ReadOnlyFolderAndFile, "read-only folder and file"},
-            {Fault::TargetIsFolder, "target is a folder"},
-            {Fault::FolderVanished, "folder vanished"},
-        };
         for (const bool saveAs : {false, true})
-            for (const auto &[fault, name] : faults)
+            for (const auto &[fault, name] : kFaults)
                 QTest::addRow("%s, %s", saveAs ? "save as" : "save", name) << saveAs << fault;
     }
     void failedSaveKeepsTheWindow()

@@ -2,8 +2,12 @@
 
 // Helpers for tests that drive real widgets offscreen.
 
+#include "forms.h"
+
 #include <QApplication>
+#include <QAbstractButton>
 #include <QDialog>
+#include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
@@ -92,3 +96,48 @@ private:
     int m_polls = 0;
     bool m_busy = false;
 };
+
+// Stands in for a dialog's check: records every value it is given and refuses
+// with the queued notices, one per confirmation, then lets the dialog close.
+template <typename Input>
+struct RecordingCheck {
+    QList<Input> seen;
+    QList<Notice> refusals;
+
+    Check<Input> check()
+    {
+        return [this](const Input &input) -> std::optional<Notice> {
+            seen << input;
+            if (refusals.isEmpty())
+                return std::nullopt;
+            return refusals.takeFirst();
+        };
+    }
+};
+
+// What a message box showed before the test pressed its OK button.
+struct ShownBox {
+    bool opened = false;
+    QString text;
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+// The next modal dialog is recorded into shown and closed; anything but a
+// message box is closed too, and its title kept so the comparison fails.
+inline void answerMessageBox(ModalGuard &guard, ShownBox &shown)
+{
+    guard.expect([&shown](QWidget *modal) {
+        shown.opened = true;
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        if (!box) {
+            shown.title = QStringLiteral("not a message box: ") + modal->windowTitle();
+            modal->close();
+            return;
+        }
+        shown.text = box->text();
+        shown.title = box->windowTitle();
+        shown.icon = box->icon();
+        box->button(QMessageBox::Ok)->click();
+    });
+}
