@@ -1,30 +1,75 @@
+#include "command_line.h"
 #include "main_form.h"
 #include "russian.h"
+#include "settings.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
-#include <QTemporaryFile>
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
-// The settings live beside the executable; an installed copy whose folder
-// cannot be written keeps them in the user's configuration folder instead.
+// Where the default settings of an installed copy are: <prefix>/share/kestrova-quillora.
+QString installedDefaults(const QString &programDir)
+{
+    return QDir::cleanPath(programDir + QStringLiteral("/../share/kestrova-quillora"));
+}
+
+// The settings live beside the executable, where a build puts them. An
+// installed copy, or one whose folder the user may not write, keeps them in
+// the user's configuration folder instead, starting from the installed
+// defaults. Whether the folder may be written is asked of the system (no
+// probe file is made there on every start).
 QString settingsDirectory()
 {
     const QString programDir = QCoreApplication::applicationDirPath();
-    QTemporaryFile probe(programDir + QStringLiteral("/.write-test-XXXXXX"));
-    if (probe.open())
+    const QString defaults = installedDefaults(programDir);
+    const bool installed = QFileInfo::exists(defaults + QLatin1Char('/') + kPreferencesFile);
+    if (!installed && ::access(QFile::encodeName(programDir).constData(), W_OK) == 0)
         return programDir;
     const QString configDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     QDir().mkpath(configDir);
+    for (const QString &name : {kPreferencesFile, kFontFile}) {
+        const QString target = SettingsFilePath(configDir, name);
+        // The user's own file is never replaced.
+        if (!QFileInfo::exists(target) && installed)
+            QFile::copy(defaults + QLatin1Char('/') + name, target);
+    }
     return configDir;
+}
+
+void print(FILE *stream, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // --help and --version answer on the terminal, with no window and no display.
+    CommandLine line;
+    {
+        QCoreApplication probe(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("kestrova-quillora"));
+        InstallRussianTranslation();
+        line = ParseCommandLine(QCoreApplication::arguments());
+        if (line.help) {
+            print(stdout, line.helpText);
+            return 0;
+        }
+        if (line.version) {
+            print(stdout, VersionText() + QLatin1Char('\n'));
+            return 0;
+        }
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kestrova-quillora"));
     QApplication::setOrganizationName(QStringLiteral("Kestrova Quillora"));
@@ -33,7 +78,11 @@ int main(int argc, char *argv[])
     InstallRussianTranslation();
 
     MainForm window(settingsDirectory());
-    window.logic().startUp();
+    if (!line.error.isEmpty()) {
+        print(stderr, QString(line.error).replace(QLatin1Char('\r'), QLatin1Char('\n')) + QLatin1Char('\n'));
+        window.messageBox(line.error, kProductName, Toolkit::Icon::Error, Toolkit::Buttons::Ok);
+    }
+    window.logic().startUp(line.files);
     window.show();
     return QApplication::exec();
 }

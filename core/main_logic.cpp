@@ -30,6 +30,14 @@ DocumentKind KindForFilter(int filterIndex)
     return filterIndex == 2 ? DocumentKind::Html : DocumentKind::Text;
 }
 
+DocumentKind KindForName(const QString &path)
+{
+    for (const char *suffix : {".html", ".htm", ".hta"})
+        if (path.endsWith(QLatin1String(suffix)))
+            return DocumentKind::Html;
+    return DocumentKind::Text;
+}
+
 std::optional<Notice> CheckImage(const ImageTagInput &input)
 {
     if (input.path.isEmpty())
@@ -43,9 +51,13 @@ MainLogic::MainLogic(Toolkit &toolkit, QString programDirectory)
     m_menu.fill(true);
 }
 
-void MainLogic::startUp()
+void MainLogic::startUp(const QStringList &files)
 {
     m_settingsLine = ReadSettingsLine(m_programDirectory);
+    if (!files.isEmpty()) {
+        openFiles(files);
+        return;
+    }
     const QString action = StartupAction(m_settingsLine);
     if (action == QLatin1String("1"))
         LoadTxt();
@@ -195,8 +207,26 @@ void MainLogic::openCommand()
     }
     if (path.isEmpty())
         return;
+    openPath(path, KindForFilter(choice.filterIndex));
+}
+
+void MainLogic::openFiles(const QStringList &paths)
+{
+    for (const QString &name : paths) {
+        if (name.isEmpty())
+            continue;
+        const QString path = QDir::cleanPath(QFileInfo(name).absoluteFilePath());
+        if (IsSettingsFile(m_programDirectory, path))
+            OptRead();
+        else
+            openPath(path, KindForName(path));
+    }
+}
+
+void MainLogic::openPath(const QString &path, DocumentKind kind)
+{
     DocumentWindow *window = nullptr;
-    if (KindForFilter(choice.filterIndex) == DocumentKind::Html) {
+    if (kind == DocumentKind::Html) {
         window = LoadHtm();
         window->textBox().setText({});
     } else {

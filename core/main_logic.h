@@ -15,6 +15,9 @@ inline const QString kDocumentFilter = QStringLiteral(
     "HTML документы(*.html, *.htm, *.hta)|*.html; *.htm; *.hta|Все файлы(*.*)|*.*");
 
 DocumentKind KindForFilter(int filterIndex);
+// The kind of window a file named outside the open dialog opens in: HTML for
+// ".html", ".htm" and ".hta", text for any other name.
+DocumentKind KindForName(const QString &path);
 
 // The image dialog's rule: a picture must be chosen.
 std::optional<Notice> CheckImage(const ImageTagInput &input);
@@ -29,8 +32,9 @@ public:
     // programDirectory: where prefences.ini and font.ini live; no trailing separator.
     MainLogic(Toolkit &toolkit, QString programDirectory);
 
-    // Start-up: reads prefences.ini and performs its start-up action.
-    void startUp();
+    // Start-up: reads prefences.ini and performs its start-up action, or,
+    // when files are named (on the command line), opens them instead.
+    void startUp(const QStringList &files = {});
 
     qint16 openCount() const { return m_openCount; }
     const SettingsLine &settingsLine() const { return m_settingsLine; }
@@ -57,6 +61,10 @@ public:
     // File menu.
     void closeActive();
     void openCommand();
+    // Opens files named outside the open dialog (command line, a drop), each
+    // in a window of the kind its name gives; a relative name is taken from
+    // the current folder; a settings file opens the options dialog.
+    void openFiles(const QStringList &paths);
     SaveOutcome save();
     SaveOutcome saveAs();
     void showInfo();
@@ -83,6 +91,8 @@ public:
 
 private:
     DocumentWindow *load(DocumentKind kind);
+    // A new window of that kind holding the file, as the open command makes it.
+    void openPath(const QString &path, DocumentKind kind);
     void File_Open();
     void File_Close();
     void Test_Files();

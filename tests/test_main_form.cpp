@@ -24,6 +24,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
@@ -709,6 +710,56 @@ private Q_SLOTS:
         QCOMPARE(title, QStringLiteral("Выбрать файл"));
         QCOMPARE(shown, expected);
         QCOMPARE(selected, expected.value(0));
+    }
+
+    // Files dropped from a file manager open one window each, as the open
+    // command opens them; a drag over a document window passes the files on
+    // to the main window instead of inserting their names; dropped text that
+    // is not a file opens nothing.
+    void dropFiles()
+    {
+        Program p("10");
+        writeFile(p.dir.filePath(QStringLiteral("one.txt")), "first");
+        writeFile(p.dir.filePath(QStringLiteral("two.html")), "<p>");
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile(p.dir.filePath(QStringLiteral("one.txt"))),
+                       QUrl::fromLocalFile(p.dir.filePath(QStringLiteral("two.html")))});
+        files.setText(QStringLiteral("file names as text"));
+        SciEditor *editor = p.active()->editor();
+        const QPoint at(10, 10);
+        // the main window is where the drag must arrive
+        struct Watch : QObject {
+            int enters = 0;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                enters += e->type() == QEvent::DragEnter;
+                return false;
+            }
+        } watch;
+        p.form->installEventFilter(&watch);
+        QDragEnterEvent overEditor(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(editor->viewport(), &overEditor);
+        QVERIFY(overEditor.isAccepted());
+        QCOMPARE(watch.enters, 1);
+        p.form->removeEventFilter(&watch);
+        QDropEvent drop(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(p.form.get(), &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(p.subs().size(), 3);
+        QCOMPARE(editor->text(), QString()); // nothing inserted into the first window
+        QCOMPARE(p.subs()[1]->widget()->windowTitle(), p.dir.filePath(QStringLiteral("one.txt")));
+        QCOMPARE(p.subs()[2]->widget()->objectName(), QStringLiteral("html_form"));
+        QCOMPARE(static_cast<DocumentForm *>(p.subs()[2]->widget())->textBox().text(), QByteArray("<p>\r\n"));
+
+        QMimeData text;
+        text.setText(QStringLiteral("just words"));
+        QDragEnterEvent textOverWindow(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(p.form.get(), &textOverWindow);
+        QVERIFY(!textOverWindow.isAccepted());
+        QDropEvent textDrop(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(p.form.get(), &textDrop);
+        QCOMPARE(p.subs().size(), 3);
+        QVERIFY(p.form->messages.isEmpty());
     }
 
     // The bookmark prompt hands back a long pasted name whole.

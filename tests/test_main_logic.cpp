@@ -850,6 +850,81 @@ private Q_SLOTS:
         QCOMPARE(filters, expected);
     }
 
+    // Files named on the command line or dropped: each opens as the open
+    // command opens it, in the kind its name gives; the start-up action is
+    // not performed; one that cannot be read gets its own message.
+    void startUpWithFiles()
+    {
+        Run run("10"); // a new text document at start, unless files are named
+        QDir(run.dir.path()).mkdir(QStringLiteral("folder"));
+        writeFile(run.path(QStringLiteral("page.html")), "<p>\r\n");
+        writeFile(run.path(QStringLiteral("Мой отчёт.txt")), "\xC0\xE1");
+        writeFile(run.path(QStringLiteral("-dash.hta")), "x");
+        writeFile(run.path(QStringLiteral("big.txt")), "x");
+        QVERIFY(QFile::resize(run.path(QStringLiteral("big.txt")), qint64(3) << 30)); // sparse
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(run.dir.path());
+        run.logic.startUp({QStringLiteral("page.html"), QStringLiteral("./Мой отчёт.txt"), QStringLiteral("missing.htm"),
+                           QStringLiteral("folder"), QStringLiteral("-dash.hta"), QStringLiteral("/dev/zero"),
+                           QStringLiteral("big.txt"), SettingsFilePath(run.dir.path(), kFontFile)});
+        QDir::setCurrent(previous);
+
+        struct Opened {
+            QString caption;
+            DocumentKind kind;
+            QByteArray text;
+        };
+        const QList<Opened> expected = {
+            {run.path(QStringLiteral("page.html")), DocumentKind::Html, "<p>\r\n"},
+            {run.path(QStringLiteral("Мой отчёт.txt")), DocumentKind::Text, QStringLiteral("Аб\r\n").toUtf8()},
+            {run.path(QStringLiteral("missing.htm")), DocumentKind::Html, ""},
+            {run.path(QStringLiteral("folder")), DocumentKind::Text, ""},
+            {run.path(QStringLiteral("-dash.hta")), DocumentKind::Html, "x\r\n"},
+            {QStringLiteral("/dev/zero"), DocumentKind::Text, ""},
+            {run.path(QStringLiteral("big.txt")), DocumentKind::Text, ""},
+        };
+        QCOMPARE(int(run.tk.windows.size()), int(expected.size()));
+        for (int i = 0; i < expected.size(); ++i) {
+            QCOMPARE(run.tk.window(i)->caption(), expected[i].caption);
+            QCOMPARE(run.tk.window(i)->kind(), expected[i].kind);
+            QCOMPARE(run.tk.window(i)->box.text(), expected[i].text);
+        }
+        // each name that could not be read, once, by name
+        QStringList named;
+        for (const auto &m : run.tk.messages)
+            named << m.text.section(QLatin1Char('\r'), 0, 0);
+        QCOMPARE(run.tk.messages.size(), 4);
+        for (const QString &bad : {QStringLiteral("missing.htm"), QStringLiteral("folder"), QStringLiteral("/dev/zero"),
+                                   QStringLiteral("big.txt")})
+            QCOMPARE(named.filter(bad).size(), 1);
+        // the counters are consumed as by the open command; the settings file opened the options
+        QCOMPARE(run.logic.textDocCounter(), 4);
+        QCOMPARE(run.logic.htmlDocCounter(), 3);
+        QCOMPARE(run.logic.openCount(), qint16(7));
+        QCOMPARE(run.tk.optionsShown.size(), 1);
+        QCOMPARE(run.hidden(), kInformationHidden); // as after an open
+    }
+
+    void kindForName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<DocumentKind>("kind");
+        QTest::newRow(".html") << "/a/b.html" << DocumentKind::Html;
+        QTest::newRow(".htm") << "b.htm" << DocumentKind::Html;
+        QTest::newRow(".hta") << "b.hta" << DocumentKind::Html;
+        QTest::newRow(".txt") << "b.txt" << DocumentKind::Text;
+        QTest::newRow("no suffix") << "README" << DocumentKind::Text;
+        QTest::newRow(".asp is text") << "b.asp" << DocumentKind::Text;
+        QTest::newRow(".html in the folder only") << "/x.html/b" << DocumentKind::Text;
+        QTest::newRow("capital suffix") << "B.HTML" << DocumentKind::Text;
+    }
+    void kindForName()
+    {
+        QFETCH(QString, name);
+        QFETCH(DocumentKind, kind);
+        QCOMPARE(KindForName(name), kind);
+    }
+
     void kindForFilter()
     {
         QCOMPARE(KindForFilter(1), DocumentKind::Text);

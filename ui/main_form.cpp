@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMdiArea>
@@ -56,6 +58,7 @@ MainForm::MainForm(const QString &programDirectory, QWidget *parent)
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->addWidget(m_ready, 1);
     createMenus();
+    setAcceptDrops(true);
     resize(900, 650);
 }
 
@@ -257,6 +260,44 @@ void MainForm::exitNow()
 void MainForm::closeEvent(QCloseEvent *event)
 {
     event->setAccepted(m_logic.closeAll());
+}
+
+QStringList MainForm::droppedFiles(const QMimeData *data)
+{
+    QStringList files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl &url : data->urls())
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            files << url.toLocalFile();
+    return files;
+}
+
+void MainForm::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void MainForm::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!droppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void MainForm::dropEvent(QDropEvent *event)
+{
+    const QStringList files = droppedFiles(event->mimeData());
+    if (files.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    m_logic.openFiles(files);
 }
 
 Toolkit::Answer MainForm::messageBox(const QString &text, const QString &title, Icon icon, Buttons buttons)

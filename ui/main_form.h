@@ -12,6 +12,7 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QMimeData;
 
 // main_form: the frame of the program, and the window toolkit its logic uses.
 class MainForm : public QMainWindow, public Toolkit {
@@ -55,8 +56,15 @@ public:
 
     void showAbout();
 
+    // The local files a drag carries; empty when it carries none.
+    static QStringList droppedFiles(const QMimeData *data);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // Files dragged from a file manager open, one window each.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void createMenus();

@@ -3,6 +3,8 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -159,4 +161,16 @@ void SciEditor::contextMenuEvent(QContextMenuEvent *event)
     menu.addSeparator();
     menu.addAction(QStringLiteral("Выделить все"), this, [this] { selectAll(true); });
     menu.exec(event->globalPos());
+}
+
+void SciEditor::dragEnterEvent(QDragEnterEvent *event)
+{
+    // Ignored, the drag goes on to the main window, which opens the files.
+    for (const QUrl &url : event->mimeData()->urls()) {
+        if (url.isLocalFile()) {
+            event->ignore();
+            return;
+        }
+    }
+    QsciScintilla::dragEnterEvent(event);
 }

@@ -23,4 +23,6 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    // Files dragged in are the main window's to open, not text to insert.
+    void dragEnterEvent(QDragEnterEvent *event) override;
 };
