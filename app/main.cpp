@@ -73,6 +73,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kestrova-quillora"));
     QApplication::setOrganizationName(QStringLiteral("Kestrova Quillora"));
+    // Lets the desktop match the windows to the installed entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("kestrova-quillora"));
+    QApplication::setWindowIcon(MainForm::programIcon());
 
     // Russian standard buttons ("Да", "Нет", "Отмена") whatever the locale.
     InstallRussianTranslation();

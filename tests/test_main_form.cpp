@@ -762,6 +762,25 @@ private Q_SLOTS:
         QVERIFY(p.form->messages.isEmpty());
     }
 
+    // The main window and every document window wear the program's icon, in
+    // every size it is drawn at.
+    void windowsWearTheProgramIcon()
+    {
+        Program p("10");
+        p.action("mnuFileCreateHTML")->trigger();
+        const QImage expected = QImage(QStringLiteral(":/icons/kestrova-quillora-32.png"));
+        QVERIFY(!expected.isNull());
+        const QList<QSize> sizes = {QSize(16, 16), QSize(32, 32), QSize(48, 48), QSize(64, 64), QSize(128, 128), QSize(256, 256)};
+        QList<QWidget *> windows{p.form.get()};
+        for (QMdiSubWindow *sub : p.subs())
+            windows << sub;
+        QCOMPARE(windows.size(), 3);
+        for (QWidget *window : windows) {
+            QCOMPARE(window->windowIcon().availableSizes(), sizes);
+            QCOMPARE(window->windowIcon().pixmap(QSize(32, 32)).toImage().convertToFormat(expected.format()), expected);
+        }
+    }
+
     // The bookmark prompt hands back a long pasted name whole.
     void inputBoxKeepsALongTextWhole()
     {

@@ -25,7 +25,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QStatusBar>
-#include <QStyle>
+#include <QIcon>
 
 #include <functional>
 
@@ -47,6 +47,7 @@ MainForm::MainForm(const QString &programDirectory, QWidget *parent)
 {
     setObjectName(QStringLiteral("main_form"));
     setWindowTitle(kProductName);
+    setWindowIcon(programIcon());
     m_mdi->setObjectName(QStringLiteral("mdi"));
     m_mdi->setBackground(palette().brush(QPalette::Dark));
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -257,6 +258,14 @@ void MainForm::exitNow()
     QCoreApplication::exit(0);
 }
 
+QIcon MainForm::programIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/kestrova-quillora-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
 void MainForm::closeEvent(QCloseEvent *event)
 {
     event->setAccepted(m_logic.closeAll());
@@ -363,7 +372,7 @@ DocumentWindow *MainForm::createDocumentWindow(DocumentKind kind)
                 action->setShortcuts(keys);
         }
     }
-    sub->setWindowIcon(style()->standardIcon(kind == DocumentKind::Text ? QStyle::SP_FileIcon : QStyle::SP_FileLinkIcon));
+    sub->setWindowIcon(programIcon());
     sub->resize(560, 380);
     // Each new window a step down and right of the last, back to the corner
     // when it would leave the area.

@@ -8,6 +8,7 @@
 #include <array>
 
 class DocumentForm;
+class QIcon;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
@@ -55,6 +56,9 @@ public:
     std::optional<OptionsState> askOptions(const OptionsState &state, const Check<OptionsState> &apply) override;
 
     void showAbout();
+
+    // The program's icon, every size it comes in.
+    static QIcon programIcon();
 
     // The local files a drag carries; empty when it carries none.
     static QStringList droppedFiles(const QMimeData *data);
