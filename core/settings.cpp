@@ -86,8 +86,10 @@ bool ReadSmallFile(const QString &path, QByteArray &bytes)
     QString reason;
     if (!OpenRegularFile(file, path, reason))
         return false;
-    // Read one byte past the limit to tell a file of exactly the limit from a larger one.
-    bytes = file.read(kMaxSmallFileBytes + 1);
+    // A regular file: its size is known, and anything larger is not one of ours.
+    if (file.size() > kMaxSmallFileBytes)
+        return false;
+    bytes = file.readAll();
     return file.error() == QFileDevice::NoError && bytes.size() <= kMaxSmallFileBytes;
 }
 
