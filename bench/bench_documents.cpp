@@ -5,6 +5,10 @@
 //   bench_documents          runs every size, each in a child process of its
 //                            own, so that each peak memory figure is that size's
 //   bench_documents 10       runs the 10 MB document in this process
+//   bench_documents 100 --keys-only
+//                            opens the 100 MB document and only types, without
+//                            and with accessibility (scripts/bench runs this
+//                            under a real AT-SPI bus with a listening client)
 //
 // Needs a window system; scripts/bench runs it with QT_QPA_PLATFORM=offscreen.
 // It reports and never fails: the exit code is 0 whatever the figures.
@@ -13,8 +17,10 @@
 #include "document_form.h"
 #include "document_io.h"
 #include "main_form.h"
+#include "sci_accessible.h"
 #include "sci_editor.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -225,6 +231,111 @@ SciEditor *openAndPaint(BenchWindow &window, const QString &path, double &ms)
     return editor;
 }
 
+// Types kKeystrokes Cyrillic letters at the caret, each as a key press and
+// release followed by a repaint and whatever the event loop then has to do.
+std::vector<double> typeKeys(SciEditor *editor)
+{
+    const long before = sci(editor, Sci::SCI_GETLENGTH);
+    const QString letters = QStringLiteral("жыпрокалдэ");
+    std::vector<double> keys;
+    keys.reserve(kKeystrokes);
+    for (int i = 0; i < kKeystrokes; ++i) {
+        const QString text = letters.mid(i % letters.size(), 1);
+        // A Russian keyboard reports the capital letter's code as the key.
+        const int key = text.toUpper().at(0).unicode();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QElapsedTimer timer;
+        timer.start();
+        QApplication::sendEvent(editor, &press);
+        QApplication::sendEvent(editor, &release);
+        editor->viewport()->repaint();
+        QCoreApplication::processEvents();
+        keys.push_back(msSince(timer));
+    }
+    const long typed = sci(editor, Sci::SCI_GETLENGTH) - before;
+    if (typed != 2 * kKeystrokes)
+        std::printf("  ! %d keystrokes added %ld bytes, not %d\n", kKeystrokes, typed, 2 * kKeystrokes);
+    return keys;
+}
+
+// What reached the screen reader's side while accessibility was on.
+struct Heard {
+    int events = 0;
+    int textEvents = 0;
+    qsizetype longestText = 0;
+    qint64 caretSum = 0;
+};
+Heard g_heard;
+
+// Every event of the text boxes comes through here. Under a platform bridge
+// it goes on to the bridge, and over the bus to the client; without one
+// (offscreen) this does what the AT-SPI bridge does with it: takes the text the
+// event carries, and asks the text box for the caret on every caret event.
+void hear(QAccessibleEvent *event)
+{
+    ++g_heard.events;
+    switch (event->type()) {
+    case QAccessible::TextInserted:
+        ++g_heard.textEvents;
+        g_heard.longestText = std::max(g_heard.longestText, static_cast<QAccessibleTextInsertEvent *>(event)->textInserted().size());
+        break;
+    case QAccessible::TextRemoved:
+        ++g_heard.textEvents;
+        g_heard.longestText = std::max(g_heard.longestText, static_cast<QAccessibleTextRemoveEvent *>(event)->textRemoved().size());
+        break;
+    case QAccessible::TextCaretMoved:
+        if (!QAccessible::isActive())
+            if (QAccessibleInterface *iface = event->accessibleInterface())
+                if (QAccessibleTextInterface *text = iface->textInterface())
+                    g_heard.caretSum += text->cursorPosition();
+        break;
+    default:
+        break;
+    }
+    if (QAccessible::isActive())
+        QAccessible::updateAccessibility(event);
+}
+
+struct AccessibleTyping {
+    bool bridge = false;
+    double indexMs = 0;
+    std::vector<double> keys;
+};
+
+// The same typing with accessibility on: the text box's change tracking, its
+// index and its events, delivered to the platform bridge when there is one.
+// The typed text is taken out again afterwards, outside the measured time.
+AccessibleTyping typeWithAccessibility(SciEditor *editor)
+{
+    AccessibleTyping run;
+    run.bridge = QAccessible::isActive();
+    g_heard = {};
+    const SciAccessible::EventSink previous = SciAccessible::setEventSink(hear);
+    QAccessible::setActive(true);
+    // The first question builds the index of the whole text, once.
+    QElapsedTimer timer;
+    timer.start();
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(editor);
+    QAccessibleTextInterface *text = iface ? iface->textInterface() : nullptr;
+    if (!text || text->characterCount() <= 0)
+        std::printf("  ! the text box answers no text\n");
+    run.indexMs = msSince(timer);
+    editor->viewport()->repaint();
+    QCoreApplication::processEvents();
+    run.keys = typeKeys(editor);
+    if (g_heard.textEvents < kKeystrokes)
+        std::printf("  ! %d keystrokes sent %d text events\n", kKeystrokes, g_heard.textEvents);
+    QAccessible::setActive(false);
+    SciAccessible::setEventSink(previous);
+
+    const long caret = sci(editor, Sci::SCI_GETCURRENTPOS);
+    sci(editor, Sci::SCI_SETTARGETRANGE, static_cast<unsigned long>(caret - 2 * kKeystrokes), caret);
+    sci(editor, Sci::SCI_REPLACETARGET, 0, reinterpret_cast<long>(""));
+    QCoreApplication::processEvents();
+    return run;
+}
+
 // Bold on the first word of lines about the middle; the document is put back
 // by undo after each run, outside the measured time.
 std::vector<double> boldRuns(BenchWindow &window, SciEditor *editor)
@@ -256,8 +367,8 @@ std::vector<double> boldRuns(BenchWindow &window, SciEditor *editor)
     return runs;
 }
 
-// One size, in this process.
-int runSize(int sizeMiB)
+// One size, in this process; with keysOnly, only the open and the typing.
+int runSize(int sizeMiB, bool keysOnly)
 {
     const qint64 kibBefore = procStatusKiB("VmRSS");
     QTemporaryDir dir;
@@ -276,6 +387,18 @@ int runSize(int sizeMiB)
     const qint64 fileBytes = QFileInfo(source).size();
     std::printf("== %d MB document: %lld bytes, %lld lines, Windows-1251, CR LF ==\n", sizeMiB, fileBytes,
                 fileBytes / kLineBytes);
+
+    // Under an AT-SPI bus the bridge connects shortly after the start, and
+    // accessibility is on from then.
+    if (qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")) {
+        QElapsedTimer waiting;
+        waiting.start();
+        while (!QAccessible::isActive() && waiting.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (!QAccessible::isActive())
+            std::printf("  ! no accessibility bridge came up\n");
+    }
+    const bool bridge = QAccessible::isActive();
 
     BenchWindow window(dir.path());
     window.show();
@@ -299,28 +422,33 @@ int runSize(int sizeMiB)
     const long middleLine = sci(editor, Sci::SCI_LINEFROMPOSITION, length / 2);
     sci(editor, Sci::SCI_GOTOPOS, sci(editor, Sci::SCI_POSITIONFROMLINE, middleLine));
     editor->setFocus();
+    // Under a bridge the text box tracks from the start: not for this row.
+    if (bridge)
+        QAccessible::setActive(false);
     editor->viewport()->repaint();
     QCoreApplication::processEvents();
-    const QString letters = QStringLiteral("жыпрокалдэ");
-    std::vector<double> keys;
-    keys.reserve(kKeystrokes);
-    for (int i = 0; i < kKeystrokes; ++i) {
-        const QString text = letters.mid(i % letters.size(), 1);
-        // A Russian keyboard reports the capital letter's code as the key.
-        const int key = text.toUpper().at(0).unicode();
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-        QElapsedTimer timer;
-        timer.start();
-        QApplication::sendEvent(editor, &press);
-        QApplication::sendEvent(editor, &release);
-        editor->viewport()->repaint();
-        QCoreApplication::processEvents();
-        keys.push_back(msSince(timer));
+    const std::vector<double> keys = typeKeys(editor);
+    // And again with accessibility on.
+    const AccessibleTyping accessible = typeWithAccessibility(editor);
+    const auto printKeys = [&] {
+        const double p95 = percentile(keys, 0.95);
+        const double a11yP95 = percentile(accessible.keys, 0.95);
+        std::printf("  keystroke in the middle + repaint    %9.2f ms median, %.2f ms p95 of %d   [%s] p95 under %.0f ms%s\n",
+                    median(keys), p95, kKeystrokes, verdict(p95 < kKeystrokeP95Ms), kKeystrokeP95Ms,
+                    bridge ? " (bridge on, text box not tracking)" : "");
+        std::printf("  the same, accessibility active       %9.2f ms median, %.2f ms p95 of %d   [%s] p95 under %.0f ms\n",
+                    median(accessible.keys), a11yP95, kKeystrokes, verdict(a11yP95 < kKeystrokeP95Ms), kKeystrokeP95Ms);
+        std::printf("    (%s; text index built once, %.1f ms; %d events, %d of them text, the longest %lld characters)\n",
+                    accessible.bridge ? "events through the AT-SPI bridge to a listening client"
+                                      : "no platform bridge: each event taken as the AT-SPI bridge takes it",
+                    accessible.indexMs, g_heard.events, g_heard.textEvents, qint64(g_heard.longestText));
+    };
+    if (keysOnly) {
+        std::printf("  open command to first paint          %9.1f ms%s\n", openMs, bridge ? " (accessibility active)" : "");
+        printKeys();
+        std::fflush(stdout);
+        return 0;
     }
-    const long typed = sci(editor, Sci::SCI_GETLENGTH) - length;
-    if (typed != 2 * kKeystrokes)
-        std::printf("  ! %d keystrokes added %ld bytes, not %d\n", kKeystrokes, typed, 2 * kKeystrokes);
 
     // Bold on one word.
     const std::vector<double> bold = boldRuns(window, editor);
@@ -383,8 +511,6 @@ int runSize(int sizeMiB)
     // The report.
     const double openRatio = openMs / std::max(floorMs, 1e-3);
     const double saveRatio = saveMs / std::max(copyMs, 1e-3);
-    const double keyMedian = median(keys);
-    const double keyP95 = percentile(keys, 0.95);
     const double boldMedian = median(bold);
     const double smallBoldMedian = median(smallBold);
     const double boldRatio = boldMedian / std::max(smallBoldMedian, 1e-6);
@@ -398,8 +524,7 @@ int runSize(int sizeMiB)
                 floorMs, qint64(decodedBytes / kMiB), linesMs);
     std::printf("  open command to first paint          %9.1f ms  %5.1fx floor   [%s] within %.0fx%s\n", openMs,
                 openRatio, judged(openRatio <= kOpenVsFloor), kOpenVsFloor, largest ? "" : " (judged at 100 MB)");
-    std::printf("  keystroke in the middle + repaint    %9.2f ms median, %.2f ms p95 of %d   [%s] p95 under %.0f ms\n",
-                keyMedian, keyP95, kKeystrokes, verdict(keyP95 < kKeystrokeP95Ms), kKeystrokeP95Ms);
+    printKeys();
     std::printf("  plain copy (read + write)            %9.1f ms  median of 3 (through a synced temporary file, as Save writes: %.1f ms)\n",
                 copyMs, syncedCopyMs);
     std::printf("  save (median of 3)                   %9.1f ms  %5.1fx copy    [%s] within %.0fx\n", saveMs,
@@ -447,10 +572,10 @@ int main(int argc, char *argv[])
         bool ok = false;
         const int size = args.at(1).toInt(&ok);
         if (!ok || size < 1 || size > 1500) {
-            std::fprintf(stderr, "usage: %s [size in MB, 1..1500]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [size in MB, 1..1500 [--keys-only]]\n", argv[0]);
             return 2;
         }
-        return runSize(size);
+        return runSize(size, args.contains(QLatin1String("--keys-only")));
     }
     return runAll(QCoreApplication::applicationFilePath());
 }

@@ -376,12 +376,14 @@ private Q_SLOTS:
         Program p("10");
         SciEditor *editor = p.active()->editor();
         // Per-edit notifications and QScintilla's accessible object each walk
-        // the whole document on every edit.
+        // the whole document on every edit: the notifications stay off while
+        // no screen reader listens, and the accessible object is our own,
+        // which reads the text on demand.
         QCOMPARE(editor->SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK), 0L);
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(editor);
         QVERIFY(iface);
         QCOMPARE(iface->role(), QAccessible::EditableText);
-        QVERIFY(!iface->textInterface());
+        QVERIFY(iface->textInterface());
         QCOMPARE(editor->eolMode(), QsciScintilla::EolWindows);
         QCOMPARE(editor->wrapMode(), QsciScintilla::WrapNone);
         QCOMPARE(editor->objectName(), QStringLiteral("text"));

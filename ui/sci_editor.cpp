@@ -1,7 +1,7 @@
 #include "sci_editor.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
+#include "sci_accessible.h"
+
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QMimeData>
@@ -13,17 +13,6 @@
 #include <Qsci/qscicommandset.h>
 
 namespace {
-
-// QScintilla's own accessible object counts characters from the start of the
-// document on every edit; a plain editable-text object avoids that.
-QAccessibleInterface *plainAccessible(const QString &className, QObject *object)
-{
-    if ((className == QLatin1String("SciEditor") || className == QLatin1String("QsciScintilla")
-         || className == QLatin1String("QsciScintillaBase"))
-        && object && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::EditableText);
-    return nullptr;
-}
 
 // Keys of the menus that the editor's own key map would otherwise swallow.
 const QList<int> &menuKeys()
@@ -71,11 +60,9 @@ QMouseEvent withoutBlockModifiers(const QMouseEvent *event)
 
 SciEditor::SciEditor(QWidget *parent) : QsciScintilla(parent)
 {
-    static bool factoryInstalled = false;
-    if (!factoryInstalled) {
-        QAccessible::installFactory(plainAccessible);
-        factoryInstalled = true;
-    }
+    // Screen readers read the text through an accessible object of our own:
+    // QScintilla's counts characters from the start of the document on every edit.
+    SciAccessible::attach(this);
     setFrameStyle(QFrame::NoFrame);
     setUtf8(true);
     setEolMode(EolWindows);
