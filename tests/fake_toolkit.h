@@ -10,8 +10,10 @@
 #include "options.h"
 #include "settings.h"
 #include "toolkit.h"
+#include "test_files.h"
 
 #include <QList>
+#include <QTemporaryDir>
 #include <QStringList>
 
 #include <array>
@@ -246,4 +248,19 @@ public:
         all.fill(true);
         return all;
     }();
+};
+
+// One program run against the fake toolkit, in a temporary program folder
+// whose prefences.ini holds the given bytes.
+struct LogicRun {
+    QTemporaryDir dir;
+    FakeToolkit tk;
+    MainLogic logic{tk, dir.path()};
+
+    explicit LogicRun(const QByteArray &preferences = "10")
+    {
+        tk.logic = &logic;
+        writeFile(SettingsFilePath(dir.path(), kPreferencesFile), preferences);
+    }
+    QString path(const QString &name) const { return dir.path() + QLatin1Char('/') + name; }
 };

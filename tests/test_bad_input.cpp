@@ -121,18 +121,14 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(int, messages);
         QFETCH(int, windows);
-        QTemporaryDir dir;
-        writeFile(SettingsFilePath(dir.path(), kPreferencesFile), bytes);
-        const auto before = snapshot(dir.path());
-        FakeToolkit tk;
-        MainLogic logic(tk, dir.path());
-        tk.logic = &logic;
-        logic.startUp();
-        QCOMPARE(tk.messages.size(), messages);
+        LogicRun run(bytes);
+        const auto before = snapshot(run.dir.path());
+        run.logic.startUp();
+        QCOMPARE(run.tk.messages.size(), messages);
         if (messages)
-            QCOMPARE(tk.messages[0].text, SettingsErrorText(1));
-        QCOMPARE(tk.openWindows(), windows);
-        QCOMPARE(snapshot(dir.path()), before);
+            QCOMPARE(run.tk.messages[0].text, SettingsErrorText(1));
+        QCOMPARE(run.tk.openWindows(), windows);
+        QCOMPARE(snapshot(run.dir.path()), before);
     }
 
     // Documents of every odd shape open to the text their lines make.
@@ -155,17 +151,13 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QByteArray, text);
-        QTemporaryDir dir;
-        writeFile(SettingsFilePath(dir.path(), kPreferencesFile), "40");
-        const QString path = dir.filePath(QStringLiteral("doc.dat"));
+        LogicRun run("40");
+        const QString path = run.path(QStringLiteral("doc.dat"));
         writeFile(path, bytes);
-        FakeToolkit tk;
-        MainLogic logic(tk, dir.path());
-        tk.logic = &logic;
-        tk.fileChoices << Toolkit::FileChoice{path, 1};
-        logic.openCommand();
-        QCOMPARE(tk.messages.size(), 0);
-        const QByteArray opened = tk.activeFake()->box.text();
+        run.tk.fileChoices << Toolkit::FileChoice{path, 1};
+        run.logic.openCommand();
+        QCOMPARE(run.tk.messages.size(), 0);
+        const QByteArray opened = run.tk.activeFake()->box.text();
         QCOMPARE(opened.size(), text.size());
         QCOMPARE(opened, text);
         QCOMPARE(readFile(path), bytes); // opening writes nothing
@@ -186,21 +178,17 @@ private Q_SLOTS:
     void pathNames()
     {
         QFETCH(QString, name);
-        QTemporaryDir dir;
-        writeFile(SettingsFilePath(dir.path(), kPreferencesFile), "40");
-        const QString path = dir.filePath(name);
+        LogicRun run("40");
+        const QString path = run.path(name);
         writeFile(path, "one\r\n\xE4\xE2\xE0"); // "два" in Windows-1251
-        FakeToolkit tk;
-        MainLogic logic(tk, dir.path());
-        tk.logic = &logic;
-        tk.fileChoices << Toolkit::FileChoice{path, 1};
-        logic.openCommand();
-        QCOMPARE(tk.messages.size(), 0);
-        QCOMPARE(tk.activeFake()->caption(), path);
-        QCOMPARE(logic.save(), MainLogic::SaveOutcome::Saved);
-        QCOMPARE(tk.saveDialogs.size(), 0);
+        run.tk.fileChoices << Toolkit::FileChoice{path, 1};
+        run.logic.openCommand();
+        QCOMPARE(run.tk.messages.size(), 0);
+        QCOMPARE(run.tk.activeFake()->caption(), path);
+        QCOMPARE(run.logic.save(), MainLogic::SaveOutcome::Saved);
+        QCOMPARE(run.tk.saveDialogs.size(), 0);
         QCOMPARE(readFile(path), QByteArray("one\r\n\xE4\xE2\xE0\r\n\r\n"));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2); // the document and prefences.ini
+        QCOMPARE(QDir(run.dir.path()).entryList(QDir::Files).size(), 2); // the document and prefences.ini
     }
 };
 

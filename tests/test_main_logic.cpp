@@ -25,18 +25,9 @@ QByteArray u8(const char *s)
     return QByteArray(s);
 }
 
-// One program run in a temporary program folder.
-struct Run {
-    QTemporaryDir dir;
-    FakeToolkit tk;
-    MainLogic logic{tk, dir.path()};
-
-    explicit Run(const QByteArray &preferences = "10")
-    {
-        tk.logic = &logic;
-        writeFile(SettingsFilePath(dir.path(), kPreferencesFile), preferences);
-    }
-    QString path(const QString &name) const { return dir.path() + QLatin1Char('/') + name; }
+// One program run, with the menu flags readable by name.
+struct Run : LogicRun {
+    using LogicRun::LogicRun;
     // The hidden items; "<disagree>" when the logic's flags and what it told
     // the toolkit differ.
     QStringList hidden() const
