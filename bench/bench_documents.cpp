@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -46,7 +47,7 @@ const QList<int> kSizesMiB = {1, 10, 100};
 
 // Targets.
 constexpr double kOpenVsFloor = 5.0;  // on the largest document
-constexpr double kSaveVsCopy = 3.0;
+constexpr double kSaveVsFloor = 1.3;
 constexpr double kKeystrokeP95Ms = 16.0;
 constexpr double kBoldVsSmall = 3.0;
 constexpr double kPeakVsFile = 4.5;   // on the largest document
@@ -379,7 +380,7 @@ int runSize(int sizeMiB, bool keysOnly)
     const QString source = dir.filePath(QStringLiteral("document.txt"));
     const QString small = dir.filePath(QStringLiteral("small.txt"));
     const QString saved = dir.filePath(QStringLiteral("saved.txt"));
-    const QString copied = dir.filePath(QStringLiteral("copied.txt"));
+    const QString floorCopy = dir.filePath(QStringLiteral("floor.txt"));
     if (!makeFile(source, sizeMiB * kMiB) || !makeFile(small, 1024)) {
         std::printf("cannot write the documents in %s\n", qUtf8Printable(dir.path()));
         return 0;
@@ -486,31 +487,43 @@ int runSize(int sizeMiB, bool keysOnly)
         if (file.open(QIODevice::ReadOnly))
             decodedBytes = std::max(decodedBytes, ReadDocumentText(file.readAll()).size());
     });
-    const double copyMs = medianOfThree([&] {
-        QFile in(source);
-        QFile out(copied);
-        if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly)) {
-            QByteArray piece(kMiB, Qt::Uninitialized);
-            for (qint64 n; (n = in.read(piece.data(), piece.size())) > 0;)
-                out.write(piece.constData(), n);
-        }
+    // The floor of Save: the document's text encoded by the codec into memory,
+    // then those bytes written through a temporary file that is synced to
+    // disk and renamed over the target, as Save writes.
+    const QByteArray text = QByteArrayView(reinterpret_cast<const char *>(sci(editor, Sci::SCI_GETCHARACTERPOINTER)),
+                                           sci(editor, Sci::SCI_GETLENGTH))
+                                .toByteArray();
+    QByteArray encoded;
+    encoded.reserve(text.size());
+    bool encodable = true;
+    // Into memory already there, as Save's own buffer is.
+    const double encodeMs = medianOfThree([&] {
+        encoded.resize(0);
+        encodable = !cp1251::appendFromUtf8(text, encoded);
     });
-    // Save writes through a temporary file that it syncs to disk before
-    // renaming; the same for a plain copy shows what that alone costs.
-    const double syncedCopyMs = medianOfThree([&] {
-        QFile in(source);
-        QSaveFile out(copied);
-        if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly)) {
-            QByteArray piece(kMiB, Qt::Uninitialized);
-            for (qint64 n; (n = in.read(piece.data(), piece.size())) > 0;)
-                out.write(piece.constData(), n);
-            out.commit();
-        }
+    if (!encodable)
+        std::printf("  ! the codec refused the document's text\n");
+    const double writeMs = medianOfThree([&] {
+        QSaveFile out(floorCopy);
+        if (!out.open(QIODevice::WriteOnly) || out.write(encoded) != encoded.size() || !out.commit())
+            std::printf("  ! the floor's write failed\n");
     });
+    const double saveFloorMs = encodeMs + writeMs;
+    // The codec's own speed beside memcpy of the same bytes, in pieces of
+    // the size the document's reads and writes use.
+    QByteArray scratch(text.size() + 16, Qt::Uninitialized);
+    const double copyTextMs = medianOfThree([&] { std::memcpy(scratch.data(), text.constData(), size_t(text.size())); });
+    const QByteArray fileText(encoded);
+    const double copyFileMs = medianOfThree([&] { std::memcpy(scratch.data(), fileText.constData(), size_t(fileText.size())); });
+    QByteArray decoded(fileText.size() * 3 + 1, Qt::Uninitialized);
+    qsizetype decodedSize = 0;
+    const double decodeMs = medianOfThree([&] { decodedSize = cp1251::writeUtf8(fileText, decoded.data()) - decoded.constData(); });
+    if (decodedSize != text.size() || scratch.at(0) != fileText.at(0))
+        std::printf("  ! the codec did not give back the document's text\n");
 
     // The report.
     const double openRatio = openMs / std::max(floorMs, 1e-3);
-    const double saveRatio = saveMs / std::max(copyMs, 1e-3);
+    const double saveRatio = saveMs / std::max(saveFloorMs, 1e-3);
     const double boldMedian = median(bold);
     const double smallBoldMedian = median(smallBold);
     const double boldRatio = boldMedian / std::max(smallBoldMedian, 1e-6);
@@ -525,10 +538,14 @@ int runSize(int sizeMiB, bool keysOnly)
     std::printf("  open command to first paint          %9.1f ms  %5.1fx floor   [%s] within %.0fx%s\n", openMs,
                 openRatio, judged(openRatio <= kOpenVsFloor), kOpenVsFloor, largest ? "" : " (judged at 100 MB)");
     printKeys();
-    std::printf("  plain copy (read + write)            %9.1f ms  median of 3 (through a synced temporary file, as Save writes: %.1f ms)\n",
-                copyMs, syncedCopyMs);
-    std::printf("  save (median of 3)                   %9.1f ms  %5.1fx copy    [%s] within %.0fx\n", saveMs,
-                saveRatio, verdict(saveRatio <= kSaveVsCopy), kSaveVsCopy);
+    std::printf("  floor of save: encode + synced write %9.1f ms  (encode %.1f ms, write, sync and rename %.1f ms; medians of 3)\n",
+                saveFloorMs, encodeMs, writeMs);
+    std::printf("  save (median of 3)                   %9.1f ms  %5.2fx floor   [%s] within %.1fx\n", saveMs,
+                saveRatio, verdict(saveRatio <= kSaveVsFloor), kSaveVsFloor);
+    std::printf("  codec: encode to Windows-1251        %9.1f ms  %5.1fx memcpy of the same %lld MiB (%.1f ms)\n", encodeMs,
+                encodeMs / std::max(copyTextMs, 1e-3), qint64(text.size() / kMiB), copyTextMs);
+    std::printf("  codec: decode to UTF-8               %9.1f ms  %5.1fx memcpy of the same %lld MiB (%.1f ms)\n", decodeMs,
+                decodeMs / std::max(copyFileMs, 1e-3), qint64(fileText.size() / kMiB), copyFileMs);
     std::printf("  bold on one word                     %9.3f ms median of %zu; 1 KB document %.3f ms: %.1fx   [%s] within %.0fx\n",
                 boldMedian, bold.size(), smallBoldMedian, boldRatio, verdict(boldRatio <= kBoldVsSmall), kBoldVsSmall);
     std::printf("  peak memory (VmHWM)                  %9.1f MiB %5.1fx file    [%s] under %.1fx%s\n", peakMiB,

@@ -1,7 +1,12 @@
 #include "codec.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace cp1251 {
 namespace {
@@ -110,66 +115,177 @@ QString toQString(QByteArrayView bytes)
     return s;
 }
 
+namespace {
+
+// One character at p, the careful way: its byte, and its length in the input;
+// a length of 0 means the character cannot be written (codePoint says which,
+// U+FFFD for malformed UTF-8).
+struct Encoded {
+    int length = 0;
+    unsigned char byte = 0;
+    char32_t codePoint = 0;
+};
+
+Encoded encodeOne(const unsigned char *p, const unsigned char *end)
+{
+    const auto isContinuation = [](unsigned char c) { return (c & 0xC0) == 0x80; };
+    const unsigned char b = *p;
+    if (b < 0x80)
+        return {1, b, b};
+    char32_t cp = 0;
+    int length = 0;
+    if ((b & 0xE0) == 0xC0 && end - p >= 2 && isContinuation(p[1])) {
+        cp = (char32_t(b & 0x1F) << 6) | (p[1] & 0x3F);
+        length = 2;
+    } else if ((b & 0xF0) == 0xE0 && end - p >= 3 && isContinuation(p[1]) && isContinuation(p[2])) {
+        cp = (char32_t(b & 0x0F) << 12) | (char32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+        length = 3;
+    } else if ((b & 0xF8) == 0xF0 && end - p >= 4 && isContinuation(p[1]) && isContinuation(p[2])
+               && isContinuation(p[3])) {
+        cp = (char32_t(b & 0x07) << 18) | (char32_t(p[1] & 0x3F) << 12) | (char32_t(p[2] & 0x3F) << 6)
+            | (p[3] & 0x3F);
+        length = 4;
+    }
+    // Only the shortest form of a character is UTF-8: an overlong form
+    // (E0 90 90 for U+0410), a surrogate or a value past U+10FFFF is
+    // malformed and reported as such, never encoded.
+    static constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (length && (cp < kShortest[length] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF))
+        length = 0;
+    const unsigned char encoded = length && cp < kReverse.byte.size() ? kReverse.byte[cp] : 0;
+    if (!encoded)
+        return {0, 0, length ? cp : char32_t(0xFFFD)};
+    return {length, encoded, cp};
+}
+
+constexpr int kBlock = 16;
+
+#if defined(__x86_64__) || defined(__i386__)
+
+// Indices of the set bits of each byte value, for a byte shuffle that packs
+// the kept bytes of eight together; 0x80 shuffles in a zero.
+struct Compaction {
+    std::array<quint64, 256> shuffle{};
+    std::array<unsigned char, 256> count{};
+    Compaction()
+    {
+        for (int mask = 0; mask < 256; ++mask) {
+            unsigned char indices[8];
+            std::memset(indices, 0x80, sizeof indices);
+            int n = 0;
+            for (int bit = 0; bit < 8; ++bit)
+                if (mask & (1 << bit))
+                    indices[n++] = static_cast<unsigned char>(bit);
+            std::memcpy(&shuffle[mask], indices, 8);
+            count[mask] = static_cast<unsigned char>(n);
+        }
+    }
+};
+
+const Compaction kCompaction;
+
+// Up to sixteen input bytes from a character boundary, as long as they are
+// ASCII or Russian letters (D0 90-BF to C0-EF, D1 80-8F to F0-FF): classified,
+// mapped by arithmetic and packed with no branch per byte. Stops before the
+// first character of any other kind, and leaves a letter cut by the block's
+// end for the next call. Returns the bytes consumed; 0 when the first
+// character is of another kind, for the careful path.
+__attribute__((target("ssse3"))) int encodeBlock(const unsigned char *p, unsigned char *&dst)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    if (_mm_movemask_epi8(v) == 0) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), v);
+        dst += kBlock;
+        return kBlock;
+    }
+    const __m128i lead = _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(char(0xFE))), _mm_set1_epi8(char(0xD0)));
+    const __m128i afterLead = _mm_slli_si128(lead, 1);
+    const __m128i afterD0 = _mm_cmpeq_epi8(_mm_slli_si128(v, 1), _mm_set1_epi8(char(0xD0)));
+    const __m128i add = _mm_or_si128(_mm_and_si128(afterD0, _mm_set1_epi8(0x30)),
+                                     _mm_andnot_si128(afterD0, _mm_set1_epi8(0x70)));
+    const __m128i letter = _mm_add_epi8(v, add);
+    // As signed bytes: a continuation byte 80-BF is below -64; a letter C0-FF
+    // is from -64 to -1 (D0 80-8F gives B0-BF and D1 90-BF wraps past FF).
+    const __m128i continuation = _mm_cmplt_epi8(v, _mm_set1_epi8(-64));
+    const __m128i inLetters = _mm_and_si128(_mm_cmpgt_epi8(letter, _mm_set1_epi8(-65)),
+                                            _mm_cmplt_epi8(letter, _mm_setzero_si128()));
+    const __m128i ascii = _mm_cmpgt_epi8(v, _mm_set1_epi8(-1));
+    // After a lead only its letter's second byte; elsewhere ASCII or a lead.
+    const __m128i fits = _mm_or_si128(_mm_and_si128(afterLead, _mm_and_si128(continuation, inLetters)),
+                                      _mm_andnot_si128(afterLead, _mm_or_si128(ascii, lead)));
+    // Up to the first byte that does not fit, or the whole block.
+    const unsigned misfits = ~unsigned(_mm_movemask_epi8(fits)) & 0xFFFF;
+    const int length = misfits ? __builtin_ctz(misfits) : kBlock;
+    const unsigned inBlock = (1u << length) - 1;
+    const unsigned leads = unsigned(_mm_movemask_epi8(lead)) & inBlock;
+    // A lead last is left for the next call with its second byte.
+    const int used = length - int((leads >> (length - 1)) & 1);
+    if (used <= 0)
+        return 0;
+    const __m128i encoded = _mm_or_si128(_mm_and_si128(ascii, v), _mm_andnot_si128(ascii, letter));
+    const unsigned keep = ~leads & inBlock;
+    const unsigned low = keep & 0xFF;
+    const unsigned high = keep >> 8;
+    const __m128i lowShuffle = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&kCompaction.shuffle[low]));
+    const __m128i highShuffle = _mm_or_si128(
+        _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&kCompaction.shuffle[high])), _mm_set1_epi8(8));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(dst), _mm_shuffle_epi8(encoded, lowShuffle));
+    dst += kCompaction.count[low];
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(dst), _mm_shuffle_epi8(encoded, highShuffle));
+    dst += kCompaction.count[high];
+    return used;
+}
+
+bool blocksAvailable()
+{
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    return ssse3;
+}
+
+#else
+
+int encodeBlock(const unsigned char *, unsigned char *&)
+{
+    return 0;
+}
+
+bool blocksAvailable()
+{
+    return false;
+}
+
+#endif
+
+} // namespace
+
 std::optional<Unencodable> appendFromUtf8(QByteArrayView utf8, QByteArray &out)
 {
+    // Never more bytes out than in.
     const qsizetype start = out.size();
     out.resize(start + utf8.size());
-    char *dst = out.data() + start;
+    auto *dst = reinterpret_cast<unsigned char *>(out.data() + start);
     const auto *begin = reinterpret_cast<const unsigned char *>(utf8.data());
     const auto *p = begin;
     const auto *end = p + utf8.size();
-    const unsigned char *reverse = kReverse.byte.data();
-    const auto isContinuation = [](unsigned char c) { return (c & 0xC0) == 0x80; };
+    const bool blocks = blocksAvailable();
     while (p < end) {
-        const unsigned char b = *p;
-        if (b < 0x80) {
-            *dst++ = static_cast<char>(b);
-            ++p;
-            continue;
-        }
-        // Russian letters, most of a Cyrillic text: D0 90-BF and D1 80-8F.
-        if (end - p >= 2) {
-            const unsigned char c = p[1];
-            if (b == 0xD0 && c >= 0x90 && c <= 0xBF) {
-                *dst++ = static_cast<char>(c + 0x30);
-                p += 2;
-                continue;
-            }
-            if (b == 0xD1 && c >= 0x80 && c <= 0x8F) {
-                *dst++ = static_cast<char>(c + 0x70);
-                p += 2;
+        if (blocks && end - p >= kBlock) {
+            if (const int used = encodeBlock(p, dst)) {
+                p += used;
                 continue;
             }
         }
-        char32_t cp = 0;
-        int length = 0;
-        if ((b & 0xE0) == 0xC0 && end - p >= 2 && isContinuation(p[1])) {
-            cp = (char32_t(b & 0x1F) << 6) | (p[1] & 0x3F);
-            length = 2;
-        } else if ((b & 0xF0) == 0xE0 && end - p >= 3 && isContinuation(p[1]) && isContinuation(p[2])) {
-            cp = (char32_t(b & 0x0F) << 12) | (char32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
-            length = 3;
-        } else if ((b & 0xF8) == 0xF0 && end - p >= 4 && isContinuation(p[1]) && isContinuation(p[2])
-                   && isContinuation(p[3])) {
-            cp = (char32_t(b & 0x07) << 18) | (char32_t(p[1] & 0x3F) << 12) | (char32_t(p[2] & 0x3F) << 6)
-                | (p[3] & 0x3F);
-            length = 4;
+        // One character the careful way: any other, a malformed or an
+        // unencodable one, and the last few bytes.
+        const Encoded one = encodeOne(p, end);
+        if (!one.length) {
+            out.resize(reinterpret_cast<char *>(dst) - out.constData());
+            return Unencodable{p - begin, one.codePoint};
         }
-        // Only the shortest form of a character is UTF-8: an overlong form
-        // (E0 90 90 for U+0410), a surrogate or a value past U+10FFFF is
-        // malformed and reported as such, never encoded.
-        static constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (length && (cp < kShortest[length] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF))
-            length = 0;
-        const unsigned char encoded = length && cp < kReverse.byte.size() ? reverse[cp] : 0;
-        if (!encoded) {
-            out.resize(dst - out.constData());
-            return Unencodable{p - begin, length ? cp : char32_t(0xFFFD)};
-        }
-        *dst++ = static_cast<char>(encoded);
-        p += length;
+        *dst++ = one.byte;
+        p += one.length;
     }
-    out.resize(dst - out.constData());
+    out.resize(reinterpret_cast<char *>(dst) - out.constData());
     return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 
 struct EditorFont;
@@ -17,6 +18,9 @@ public:
     // The whole text in place; valid until the next change of the text.
     virtual QByteArrayView textView() const = 0;
     QByteArray text() const { return textView().toByteArray(); }
+    // The same text in pieces that follow one another, each starting at a
+    // character; for reading it through without gathering it in one place.
+    virtual QList<QByteArrayView> textPieces() const { return {textView()}; }
     virtual void setText(QByteArrayView utf8) = 0;
     // Removes the whole text as an ordinary edit, which undo brings back.
     virtual void clearText() = 0;

@@ -169,7 +169,8 @@ WriteResult writePieces(const QString &path, const QList<QByteArrayView> &pieces
         return failed(path, file.errorString());
     QByteArray encoded;
     encoded.reserve(kPiece + 16);
-    for (const QByteArrayView whole : pieces) {
+    for (qsizetype index = 0; index < pieces.size(); ++index) {
+        const QByteArrayView whole = pieces[index];
         for (qsizetype at = 0; at < whole.size();) {
             // Cut at a character boundary: never inside a UTF-8 sequence.
             qsizetype len = std::min(kPiece, whole.size() - at);
@@ -179,10 +180,15 @@ WriteResult writePieces(const QString &path, const QList<QByteArrayView> &pieces
             const QByteArrayView piece = whole.sliced(at, len);
             if (const auto bad = cp1251::appendFromUtf8(piece, encoded)) {
                 file.cancelWriting();
-                cp1251::Unencodable where = *bad;
-                where.utf8Offset += at;
+                // Line and column count from the start of the text: the
+                // text before the character, gathered only on this path.
+                QByteArray before;
+                for (qsizetype earlier = 0; earlier < index; ++earlier)
+                    before += pieces[earlier];
+                before += whole.first(at + bad->utf8Offset);
+                const cp1251::Unencodable where{before.size(), bad->codePoint};
                 return {WriteResult::Status::Unencodable,
-                        cp1251::unencodableFileMessage(path, cp1251::describeUnencodable(whole, where))};
+                        cp1251::unencodableFileMessage(path, cp1251::describeUnencodable(before, where))};
             }
             if (file.write(encoded) != encoded.size())
                 return failed(path, file.errorString());
@@ -201,6 +207,13 @@ WriteResult writePieces(const QString &path, const QList<QByteArrayView> &pieces
 WriteResult WriteDocument(const QString &path, QByteArrayView utf8Text)
 {
     return writePieces(path, {utf8Text, QByteArrayView("\r\n", 2)});
+}
+
+WriteResult WriteDocument(const QString &path, const QList<QByteArrayView> &utf8Pieces)
+{
+    QList<QByteArrayView> pieces = utf8Pieces;
+    pieces << QByteArrayView("\r\n", 2);
+    return writePieces(path, pieces);
 }
 
 WriteResult WriteLines(const QString &path, const QList<QByteArray> &utf8Lines)

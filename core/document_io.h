@@ -40,5 +40,7 @@ struct WriteResult {
 // temporary copy: a failed write leaves the old file whole. A character the
 // code page cannot hold writes nothing and is named in the message.
 WriteResult WriteDocument(const QString &path, QByteArrayView utf8Text);
+// The same, for the text in pieces that follow one another (TextBox::textPieces).
+WriteResult WriteDocument(const QString &path, const QList<QByteArrayView> &utf8Pieces);
 // The same, for text already split into lines (each written with CR LF).
 WriteResult WriteLines(const QString &path, const QList<QByteArray> &utf8Lines);

@@ -262,7 +262,7 @@ QString MainLogic::AskSavePath(const QString &title)
 
 MainLogic::SaveOutcome MainLogic::write(DocumentWindow *window, const QString &path)
 {
-    const WriteResult result = WriteDocument(path, window->textBox().textView());
+    const WriteResult result = WriteDocument(path, window->textBox().textPieces());
     if (result.ok())
         return SaveOutcome::Saved;
     showError(result.message);

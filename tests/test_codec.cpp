@@ -94,6 +94,53 @@ private Q_SLOTS:
         QCOMPARE(cp1251::describeUnencodable(utf8, *bad), description);
     }
 
+    // Long texts are encoded sixteen bytes at a time where they are ASCII and
+    // Russian letters: the result, and where a refusal points, must be what
+    // one character at a time gives, at every alignment and every kind of
+    // character around a block's edge.
+    void blocksEncodeAsCharacterByCharacter_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::newRow("Russian letters") << QStringLiteral("абвгдежзийклмнопрстуфхцчшщъыьэюяАБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ");
+        QTest::newRow("words and spaces") << QStringLiteral("Съешь же ещё этих мягких французских булок, да выпей чаю.\r\n");
+        QTest::newRow("other forms among letters") << QStringLiteral("Ёлка «ёж» №5 — €10 ЂђЎў\u00A0Ґґ…™ дом");
+        QTest::newRow("ASCII") << QStringLiteral("<p>The quick brown fox jumps over the lazy dog 0123456789</p>\r\n");
+    }
+    void blocksEncodeAsCharacterByCharacter()
+    {
+        QFETCH(QString, body);
+        for (int lead = 0; lead < 20; ++lead) {
+            const QString text = QString(lead, QLatin1Char('a')) + body.repeated(3);
+            QByteArray expected;
+            for (const QChar ch : text) {
+                QByteArray one;
+                QVERIFY(!cp1251::fromQString(QString(ch), one));
+                expected += one;
+            }
+            QByteArray out;
+            QVERIFY(!cp1251::fromQString(text, out));
+            QCOMPARE(out, expected);
+
+            // Something the code page refuses, at each place in turn.
+            const QByteArray utf8 = text.toUtf8();
+            for (const QByteArray &bad : {QByteArray("\xe4\xb8\xad"), QByteArray("\x80"), QByteArray("\xD0"),
+                                          QByteArray("\xD1\x90")}) {
+                for (qsizetype at = 0; at < utf8.size(); ++at) {
+                    if ((static_cast<unsigned char>(utf8[at]) & 0xC0) == 0x80)
+                        continue;
+                    const QByteArray spoilt = utf8.left(at) + bad + utf8.mid(at);
+                    QByteArray before;
+                    QVERIFY(!cp1251::fromUtf8(utf8.left(at), before));
+                    QByteArray encoded("kept");
+                    const auto refused = cp1251::appendFromUtf8(spoilt, encoded);
+                    QVERIFY(refused);
+                    QCOMPARE(refused->utf8Offset, at);
+                    QCOMPARE(encoded, "kept" + before);
+                }
+            }
+        }
+    }
+
     void readDocumentText_data()
     {
         QTest::addColumn<QByteArray>("file");

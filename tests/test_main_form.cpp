@@ -1,7 +1,9 @@
 // The real main window offscreen: the menu tree, start-up, typing, closing,
 // Exit, the status bar, the window list and arrangement, the about box.
 
+#include "codec.h"
 #include "document_form.h"
+#include "document_io.h"
 #include "file_dialog.h"
 #include "file_links.h"
 #include "main_form.h"
@@ -386,10 +388,79 @@ private Q_SLOTS:
         QVERIFY(iface->textInterface());
         QCOMPARE(editor->eolMode(), QsciScintilla::EolWindows);
         QCOMPARE(editor->wrapMode(), QsciScintilla::WrapNone);
+        // No style byte beside each byte of text, and the document's own
+        // settings made after it was put in place.
+        QCOMPARE(editor->SendScintilla(QsciScintillaBase::SCI_GETDOCUMENTOPTIONS),
+                 long(QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE));
+        QCOMPARE(editor->SendScintilla(QsciScintillaBase::SCI_GETCODEPAGE), long(QsciScintillaBase::SC_CP_UTF8));
+        QCOMPARE(editor->SendScintilla(QsciScintillaBase::SCI_GETEOLMODE), long(QsciScintillaBase::SC_EOL_CRLF));
         QCOMPARE(editor->objectName(), QStringLiteral("text"));
         // a bare LF inserted becomes CR LF
         p.active()->textBox().replaceSelection("a\nb");
         QCOMPARE(p.active()->textBox().text(), QByteArray("a\r\nb"));
+    }
+
+    // Save reads the text either side of the widget's gap; a character that
+    // the gap cuts, or one the code page lacks after it, must come out the
+    // same as from the text in one piece.
+    void savingReadsTheTextAroundTheGap_data()
+    {
+        QTest::addColumn<QByteArray>("inserted");
+        QTest::addColumn<int>("bytesBeforeGap"); // where in the inserted text the gap ends up
+        QTest::newRow("gap after a Cyrillic letter") << QStringLiteral("ё").toUtf8() << 2;
+        QTest::newRow("gap inside a Cyrillic letter") << QStringLiteral("ё").toUtf8() << 1;
+        QTest::newRow("gap inside a three-byte character") << QStringLiteral("№").toUtf8() << 2;
+        QTest::newRow("gap after ASCII") << QByteArray("x") << 1;
+    }
+    void savingReadsTheTextAroundTheGap()
+    {
+        QFETCH(QByteArray, inserted);
+        QFETCH(int, bytesBeforeGap);
+        Program p("10");
+        SciEditor *editor = p.active()->editor();
+        TextBox &box = p.active()->textBox();
+        const QByteArray line = QStringLiteral("Съешь же ещё этих мягких французских булок\r\n").toUtf8();
+        box.setText(line.repeated(2000));
+        const long middle = 1000 * line.size() + 4; // after "Съ"
+        const auto send = [editor](unsigned int message, unsigned long w, const QByteArray &text) {
+            editor->SendScintilla(message, w, text.constData());
+        };
+        // The end of the character first, then its start before it: the gap
+        // is left after the last insertion, here inside the character.
+        const auto insertAroundGap = [&] {
+            send(QsciScintillaBase::SCI_INSERTTEXT, middle, inserted.mid(bytesBeforeGap));
+            send(QsciScintillaBase::SCI_INSERTTEXT, middle, inserted.left(bytesBeforeGap));
+            QCOMPARE(editor->SendScintilla(QsciScintillaBase::SCI_GETGAPPOSITION), middle + bytesBeforeGap);
+        };
+        insertAroundGap();
+        const QByteArray whole = box.textPieces().size() == 2 ? box.text() : QByteArray();
+        QVERIFY(!whole.isEmpty());
+        // Reading the whole text closed the gap: open it again.
+        editor->SendScintilla(QsciScintillaBase::SCI_DELETERANGE, middle, inserted.size());
+        insertAroundGap();
+        const QList<QByteArrayView> pieces = box.textPieces();
+        QCOMPARE(pieces.size(), 2);
+        QByteArray joined;
+        for (const QByteArrayView piece : pieces) {
+            QVERIFY((static_cast<unsigned char>(piece.front()) & 0xC0) != 0x80);
+            joined += piece;
+        }
+        QCOMPARE(joined, whole);
+        const QString path = p.dir.filePath(QStringLiteral("saved.txt"));
+        QVERIFY(WriteDocument(path, pieces).ok());
+        QByteArray expected;
+        QVERIFY(!cp1251::fromUtf8(whole + "\r\n", expected));
+        QCOMPARE(readFile(path), expected);
+
+        // A character the code page lacks, after the gap: named by its line
+        // and column in the whole text.
+        send(QsciScintillaBase::SCI_INSERTTEXT, 1500 * line.size() + inserted.size() + 4, QByteArray("\xe4\xb8\xad"));
+        editor->SendScintilla(QsciScintillaBase::SCI_DELETERANGE, middle, inserted.size());
+        insertAroundGap();
+        const WriteResult refused = WriteDocument(path, box.textPieces());
+        QCOMPARE(refused.status, WriteResult::Status::Unencodable);
+        QVERIFY2(refused.message.contains(QStringLiteral("в строке 1501, столбце 3")), qPrintable(refused.message));
+        QCOMPARE(readFile(path), expected);
     }
 
     void fontAndColoursFromFontIni()

@@ -60,6 +60,12 @@ QMouseEvent withoutBlockModifiers(const QMouseEvent *event)
 
 SciEditor::SciEditor(QWidget *parent) : QsciScintilla(parent)
 {
+    // Plain text is never styled here, so the text lives in a document
+    // without the style byte the widget would otherwise keep beside every
+    // byte of it. First, as the code page and line ends belong to the document.
+    const long plain = send(SCI_CREATEDOCUMENT, 0, SC_DOCUMENTOPTION_STYLES_NONE);
+    send(SCI_SETDOCPOINTER, 0, plain);
+    send(SCI_RELEASEDOCUMENT, 0, plain);
     // Screen readers read the text through an accessible object of our own:
     // QScintilla's counts characters from the start of the document on every edit.
     SciAccessible::attach(this);

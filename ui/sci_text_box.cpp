@@ -22,6 +22,26 @@ QByteArrayView SciTextBox::textView() const
     return QByteArrayView(data, length);
 }
 
+QList<QByteArrayView> SciTextBox::textPieces() const
+{
+    // The widget keeps its text in two parts around a gap where the last
+    // edit was; the whole-text pointer closes the gap by moving everything
+    // after it. Either side of the gap, read in place, moves nothing.
+    const long length = send(Sci::SCI_GETLENGTH);
+    long split = send(Sci::SCI_GETGAPPOSITION);
+    // At a character: back over continuation bytes (only the few bytes of one
+    // character then move).
+    while (split > 0 && split < length && (send(Sci::SCI_GETCHARAT, static_cast<unsigned long>(split)) & 0xC0) == 0x80)
+        --split;
+    if (split <= 0 || split >= length)
+        return {textView()};
+    const auto *before = reinterpret_cast<const char *>(send(Sci::SCI_GETRANGEPOINTER, 0, split));
+    const QByteArrayView first(before, split);
+    const auto *after = reinterpret_cast<const char *>(
+        send(Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(split), length - split));
+    return {first, QByteArrayView(after, length - split)};
+}
+
 void SciTextBox::setText(QByteArrayView utf8)
 {
     beginLoad(utf8.size());

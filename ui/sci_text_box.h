@@ -12,6 +12,7 @@ public:
     explicit SciTextBox(SciEditor &editor) : m_editor(editor) {}
 
     QByteArrayView textView() const override;
+    QList<QByteArrayView> textPieces() const override;
     void setText(QByteArrayView utf8) override;
     void clearText() override;
     QByteArray selectedText() const override;
