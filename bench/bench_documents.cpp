@@ -19,6 +19,7 @@
 #include "main_form.h"
 #include "sci_accessible.h"
 #include "sci_editor.h"
+#include "text_maker.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -40,7 +41,6 @@
 namespace {
 
 constexpr qint64 kMiB = 1024 * 1024;
-constexpr int kLineBytes = 82; // 80 characters and CR LF
 constexpr int kKeystrokes = 300;
 constexpr int kBoldRuns = 21;
 const QList<int> kSizesMiB = {1, 10, 100};
@@ -102,73 +102,6 @@ qint64 procStatusKiB(const char *field)
 const char *verdict(bool pass)
 {
     return pass ? "PASS" : "MISS";
-}
-
-// Deterministic text: words of both alphabets, cut to 80 characters a line.
-class TextMaker {
-public:
-    TextMaker()
-    {
-        const QStringList words = {
-            QStringLiteral("Съешь"),    QStringLiteral("же"),        QStringLiteral("ещё"),      QStringLiteral("этих"),
-            QStringLiteral("мягких"),   QStringLiteral("французских"), QStringLiteral("булок"),  QStringLiteral("да"),
-            QStringLiteral("выпей"),    QStringLiteral("чаю"),       QStringLiteral("документ"), QStringLiteral("страница"),
-            QStringLiteral("Ёлка"),     QStringLiteral("№"),         QStringLiteral("«кавычки»"), QStringLiteral("—"),
-            QStringLiteral("the"),      QStringLiteral("quick"),     QStringLiteral("brown"),    QStringLiteral("fox"),
-            QStringLiteral("jumps"),    QStringLiteral("over"),      QStringLiteral("lazy"),     QStringLiteral("dog"),
-            QStringLiteral("<p>"),      QStringLiteral("</p>"),      QStringLiteral("index.html"), QStringLiteral("2024"),
-        };
-        for (const QString &word : words) {
-            QByteArray encoded;
-            cp1251::fromQString(word, encoded);
-            m_words << encoded;
-        }
-    }
-
-    // A line of exactly 80 characters followed by CR LF, starting with a word.
-    void appendLine(QByteArray &out)
-    {
-        QByteArray line;
-        line.reserve(kLineBytes + 32);
-        while (line.size() < kLineBytes - 2) {
-            if (!line.isEmpty())
-                line += ' ';
-            line += m_words[int(next() % quint32(m_words.size()))];
-        }
-        line.truncate(kLineBytes - 2);
-        out += line;
-        out += "\r\n";
-    }
-
-private:
-    quint32 next()
-    {
-        m_state = m_state * 1664525u + 1013904223u;
-        return m_state >> 8;
-    }
-
-    QList<QByteArray> m_words;
-    quint32 m_state = 12345;
-};
-
-// Writes about `bytes` of text in whole lines.
-bool makeFile(const QString &path, qint64 bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    TextMaker maker;
-    const qint64 lines = std::max<qint64>(1, bytes / kLineBytes);
-    QByteArray piece;
-    for (qint64 i = 0; i < lines; ++i) {
-        maker.appendLine(piece);
-        if (piece.size() >= kMiB) {
-            if (file.write(piece) != piece.size())
-                return false;
-            piece.clear();
-        }
-    }
-    return file.write(piece) == piece.size();
 }
 
 // A main window whose file dialogs answer at once and whose messages go to

@@ -87,12 +87,31 @@ qint64 measureText(QFile &file)
     for (qint64 n; size <= kMaxDocumentBytes && (n = file.read(raw.data(), raw.size())) > 0;) {
         size += n;
         const auto *p = reinterpret_cast<const unsigned char *>(raw.constData());
-        for (qint64 i = 0; i < n; ++i) {
-            const unsigned char b = p[i];
-            size += extra[b];
-            // a lone LF or CR becomes CR LF
-            size += (b == '\n' && !afterCr) | (b == '\r' && (i + 1 == n || p[i + 1] != '\n'));
-            afterCr = b == '\r';
+        const auto zeroByte = [](quint64 v) { return (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull; };
+        for (qint64 i = 0; i < n;) {
+            // Eight bytes at once where they hold no line end and nothing
+            // from 80 to BF: ASCII adds nothing, each letter (C0 up) one.
+            if (i + 8 <= n) {
+                quint64 w;
+                std::memcpy(&w, p + i, 8);
+                const quint64 high = w & 0x8080808080808080ull;
+                const quint64 midRange = high & ~(w << 1); // bit 7 set, bit 6 clear
+                const quint64 lineEnds = zeroByte(w ^ 0x0D0D0D0D0D0D0D0Dull) | zeroByte(w ^ 0x0A0A0A0A0A0A0A0Aull);
+                if (!(midRange | lineEnds)) {
+                    // the high bits counted by one multiply: each byte holds 0 or 1
+                    size += qint64(((high >> 7) * 0x0101010101010101ull) >> 56);
+                    afterCr = false;
+                    i += 8;
+                    continue;
+                }
+            }
+            for (const qint64 stop = std::min(n, i + 8); i < stop; ++i) {
+                const unsigned char b = p[i];
+                size += extra[b];
+                // a lone LF or CR becomes CR LF
+                size += (b == '\n' && !afterCr) | (b == '\r' && (i + 1 == n || p[i + 1] != '\n'));
+                afterCr = b == '\r';
+            }
         }
         last = raw[n - 1];
     }

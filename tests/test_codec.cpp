@@ -197,6 +197,41 @@ private Q_SLOTS:
         QCOMPARE(LoadDocument(path, box), QString());
         QCOMPARE(box.text(), ReadDocumentText(file));
     }
+
+    // The editor is given the text's size before the load, measured eight
+    // bytes at a time where it can be: exact whatever falls where in a word.
+    void loadAnnouncesTheTextsSize()
+    {
+        struct SizedBox : MemoryTextBox {
+            qsizetype announced = -1;
+            void beginLoad(qsizetype bytes) override
+            {
+                announced = bytes;
+                MemoryTextBox::beginLoad(bytes);
+            }
+        };
+        const QList<QByteArray> bodies = {
+            "\xd1\xfa\xe5\xf8\xfc \xe6\xe5 \xe5\xf9\xb8 \xfd\xf2\xe8\xf5\r\n", // Cyrillic, ё, CR LF
+            "\xab\xea\xe0\xe2\xfb\xf7\xea\xe8\xbb \xb9 \x97 \x88\n",            // « » № — € and a lone LF
+            "lone CR\rthen LF\n\rLF CR\r\r\n",
+            "plain ASCII line without an end",
+        };
+        QTemporaryDir dir;
+        const QString path = dir.path() + QStringLiteral("/sized.txt");
+        for (const QByteArray &body : bodies) {
+            for (int lead = 0; lead < 9; ++lead) {
+                const QByteArray file = QByteArray(lead, 'x') + body.repeated(5);
+                QFile f(path);
+                QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write(file);
+                f.close();
+                SizedBox box;
+                QCOMPARE(LoadDocument(path, box), QString());
+                QCOMPARE(box.text(), ReadDocumentText(file));
+                QCOMPARE(box.announced, box.text().size());
+            }
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCodec)

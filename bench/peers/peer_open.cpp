@@ -1,0 +1,454 @@
+// Opening a large Windows-1251 file in this editor and in the editors a user
+// would pick instead, side by side on one X display: for each program and
+// size, the time from starting it with the file named on its command line
+// until its window is shown and the process has gone idle, and its peak memory.
+//
+//   peer_open EDITOR WORK_DIR [runs [program...]]
+//
+// EDITOR is this editor's executable; WORK_DIR takes the generated files and
+// a fresh HOME for every run; naming programs
+// measures only those. Needs DISPLAY (scripts/bench --peers starts
+// Xvfb and a D-Bus session around it). Reports and never fails on a figure.
+
+#include "text_maker.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <cstdio>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kQuietMs = 500;         // idle: this long ...
+constexpr double kQuietShare = 0.2;   // ... under this share of one core
+constexpr int kSampleMs = 10;
+constexpr int kTimeoutMs = 180000;
+const int kSizesMB[] = {10, 50};
+constexpr int kJudgedMB = 50;
+constexpr double kTimeVsFastestPeer = 0.3;
+constexpr double kMemoryVsLeanestPeer = 0.6;
+
+double nowMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+void sleepMs(int ms)
+{
+    timespec ts{ms / 1000, long(ms % 1000) * 1000000L};
+    nanosleep(&ts, nullptr);
+}
+
+// How one program is started and recognised.
+struct Program {
+    QString name;       // as printed
+    QString executable;
+    // The arguments before the file; "%HOME%" is the run's fresh home.
+    QStringList arguments;
+    QStringList environment; // NAME=VALUE added to the run's
+    // Its window's title contains this; empty means the file's name.
+    QString title;
+    QString codePage; // how it is told the code page, for the table
+    bool told = true;
+};
+
+QList<Program> programs(const QString &editor)
+{
+    return {
+        // Its main window shows the program's name and maps only after the
+        // files named on the command line are read; the file's name is on
+        // the document window inside it.
+        {QStringLiteral("kestrova-quillora"), editor, {}, {}, QStringLiteral("Kestrova Quillora"),
+         QStringLiteral("its own"), true},
+        {QStringLiteral("geany"), QStringLiteral("geany"), {QStringLiteral("-i"), QStringLiteral("-c"), QStringLiteral("%HOME%/geany")},
+         {}, {}, QStringLiteral("geany.conf: pref_editor_default_open_encoding=WINDOWS-1251"), true},
+        {QStringLiteral("featherpad"), QStringLiteral("featherpad"), {QStringLiteral("--standalone")},
+         {QStringLiteral("LANG=ru_RU.UTF-8"), QStringLiteral("LANGUAGE=ru")}, {},
+         QStringLiteral("cannot be told: guessed from the locale (LANG=ru_RU.UTF-8)"), false},
+        {QStringLiteral("mousepad"), QStringLiteral("mousepad"),
+         {QStringLiteral("--disable-server"), QStringLiteral("-e"), QStringLiteral("WINDOWS-1251")}, {}, {},
+         QStringLiteral("--disable-server -e WINDOWS-1251"), true},
+        {QStringLiteral("kwrite"), QStringLiteral("kwrite"), {QStringLiteral("--encoding"), QStringLiteral("WINDOWS-1251")},
+         {}, {}, QStringLiteral("--encoding WINDOWS-1251"), true},
+    };
+}
+
+bool installed(const QString &executable)
+{
+    if (executable.contains(QLatin1Char('/')))
+        return QFileInfo(executable).isExecutable();
+    for (const QString &dir : qEnvironmentVariable("PATH").split(QLatin1Char(':')))
+        if (QFileInfo(dir + QLatin1Char('/') + executable).isExecutable())
+            return true;
+    return false;
+}
+
+// Window titles, in either of the two properties a toolkit sets.
+std::string windowTitle(Display *display, Window window)
+{
+    static const Atom netWmName = XInternAtom(display, "_NET_WM_NAME", False);
+    static const Atom utf8String = XInternAtom(display, "UTF8_STRING", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char *data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(display, window, netWmName, 0, 1024, False, utf8String, &type, &format, &items, &after,
+                           &data) == Success && data) {
+        title.assign(reinterpret_cast<const char *>(data), items);
+        XFree(data);
+    }
+    if (title.empty()) {
+        char *name = nullptr;
+        if (XFetchName(display, window, &name) && name) {
+            title = name;
+            XFree(name);
+        }
+    }
+    return title;
+}
+
+std::optional<long> windowPid(Display *display, Window window)
+{
+    static const Atom netWmPid = XInternAtom(display, "_NET_WM_PID", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char *data = nullptr;
+    std::optional<long> pid;
+    if (XGetWindowProperty(display, window, netWmPid, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data)
+            == Success && data) {
+        if (items == 1 && format == 32)
+            pid = *reinterpret_cast<const long *>(data);
+        XFree(data);
+    }
+    return pid;
+}
+
+// A viewable window of the process (where it names its process) whose title
+// contains the text, anywhere in the tree.
+bool windowShown(Display *display, Window window, pid_t pid, const std::string &needle)
+{
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) {
+        const std::string title = windowTitle(display, window);
+        if (!title.empty() && title.find(needle) != std::string::npos) {
+            const std::optional<long> owner = windowPid(display, window);
+            if (!owner || *owner == pid)
+                return true;
+        }
+    }
+    Window root = 0;
+    Window parent = 0;
+    Window *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        return false;
+    bool found = false;
+    for (unsigned int i = 0; i < count && !found; ++i)
+        found = windowShown(display, children[i], pid, needle);
+    if (children)
+        XFree(children);
+    return found;
+}
+
+int ignoreXErrors(Display *, XErrorEvent *)
+{
+    return 0; // a window that went away between listing and asking
+}
+
+double cpuMs(clockid_t clock)
+{
+    timespec ts{};
+    if (clock_gettime(clock, &ts) != 0)
+        return -1;
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+qint64 peakKiB(pid_t pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+struct Run {
+    bool ok = false;
+    QString failure;
+    double shownMs = 0;
+    double idleMs = 0;
+    double peakMiB = 0;
+};
+
+Run runOnce(Display *display, const Program &program, const QString &file, const QString &home)
+{
+    Run run;
+    QDir().mkpath(home + QStringLiteral("/runtime"));
+    QFile::setPermissions(home + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (program.name == QLatin1String("geany")) {
+        QDir().mkpath(home + QStringLiteral("/geany"));
+        QFile conf(home + QStringLiteral("/geany/geany.conf"));
+        if (!conf.open(QIODevice::WriteOnly)
+            || conf.write("[geany]\npref_editor_default_open_encoding=WINDOWS-1251\n") < 0) {
+            run.failure = QStringLiteral("cannot write geany.conf");
+            return run;
+        }
+    }
+    std::vector<std::string> args{program.executable.toStdString()};
+    for (QString argument : program.arguments)
+        args.push_back(argument.replace(QStringLiteral("%HOME%"), home).toStdString());
+    args.push_back(file.toStdString());
+    std::vector<std::string> env;
+    for (const QString &entry : {QStringLiteral("HOME=") + home, QStringLiteral("XDG_CONFIG_HOME=") + home + QStringLiteral("/.config"),
+                                 QStringLiteral("XDG_CACHE_HOME=") + home + QStringLiteral("/.cache"),
+                                 QStringLiteral("XDG_DATA_HOME=") + home + QStringLiteral("/.local/share"),
+                                 QStringLiteral("XDG_STATE_HOME=") + home + QStringLiteral("/.local/state"),
+                                 QStringLiteral("XDG_RUNTIME_DIR=") + home + QStringLiteral("/runtime")})
+        env.push_back(entry.toStdString());
+    for (const QString &entry : program.environment)
+        env.push_back(entry.toStdString());
+    const std::string needle = (program.title.isEmpty() ? QFileInfo(file).fileName() : program.title).toStdString();
+
+    const double start = nowMs();
+    const pid_t pid = fork();
+    if (pid < 0) {
+        run.failure = QStringLiteral("fork failed");
+        return run;
+    }
+    if (pid == 0) {
+        setpgid(0, 0);
+        for (const std::string &entry : env)
+            putenv(const_cast<char *>(entry.c_str()));
+        const int devnull = ::open("/dev/null", O_WRONLY);
+        if (devnull >= 0) {
+            dup2(devnull, STDOUT_FILENO);
+            dup2(devnull, STDERR_FILENO);
+        }
+        std::vector<char *> argv;
+        for (std::string &a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    setpgid(pid, pid);
+    clockid_t clock{};
+    const bool haveClock = clock_getcpuclockid(pid, &clock) == 0;
+
+    // Samples of the process's CPU time from the moment its window showed.
+    struct Sample {
+        double wall;
+        double cpu;
+    };
+    std::vector<Sample> samples;
+    bool shown = false;
+    for (;;) {
+        sleepMs(kSampleMs);
+        const double t = nowMs();
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            run.failure = QStringLiteral("exited before it went idle");
+            return run;
+        }
+        if (t - start > kTimeoutMs) {
+            run.failure = shown ? QStringLiteral("never went idle") : QStringLiteral("its window never showed");
+            break;
+        }
+        if (!shown) {
+            shown = windowShown(display, DefaultRootWindow(display), pid, needle);
+            if (!shown)
+                continue;
+            run.shownMs = t - start;
+        }
+        const double cpu = haveClock ? cpuMs(clock) : -1;
+        if (cpu < 0) {
+            run.failure = QStringLiteral("cannot read its CPU clock");
+            break;
+        }
+        samples.push_back({t, cpu});
+        // The earliest sample from which the next kQuietMs used little CPU.
+        const Sample &last = samples.back();
+        if (last.wall - samples.front().wall < kQuietMs)
+            continue;
+        std::size_t from = samples.size() - 1;
+        while (from > 0 && last.wall - samples[from - 1].wall <= kQuietMs)
+            --from;
+        const Sample &first = samples[from];
+        if (last.cpu - first.cpu < kQuietShare * (last.wall - first.wall)) {
+            run.idleMs = first.wall - start;
+            run.peakMiB = double(peakKiB(pid)) / 1024;
+            run.ok = true;
+            break;
+        }
+    }
+    kill(-pid, SIGTERM);
+    for (int i = 0; i < 200; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            kill(-pid, SIGKILL);
+            return run;
+        }
+        sleepMs(10);
+    }
+    kill(-pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return run;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[(values.size() - 1) / 2];
+}
+
+struct Result {
+    QString program;
+    bool measured = false;
+    QString failure;
+    double ms = 0;
+    double shownMs = 0;
+    double mib = 0;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s EDITOR WORK_DIR [runs [program...]]\n", argv[0]);
+        return 2;
+    }
+    const QString editor = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+    const QString work = QString::fromLocal8Bit(argv[2]);
+    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
+    Display *display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "cannot open the X display\n");
+        return 2;
+    }
+    XSetErrorHandler(ignoreXErrors);
+    QList<Program> all = programs(editor);
+    if (argc > 4) {
+        QStringList only;
+        for (int i = 4; i < argc; ++i)
+            only << QString::fromLocal8Bit(argv[i]);
+        all.removeIf([&](const Program &p) { return !only.contains(p.name); });
+    }
+
+    std::printf("== opening Windows-1251 files to an idle window: median of %d runs, a fresh HOME each ==\n", runs);
+    for (const Program &program : all)
+        std::printf("  %-18s code page: %s%s\n", qUtf8Printable(program.name), qUtf8Printable(program.codePage),
+                    installed(program.executable) ? "" : " (not installed)");
+    std::fflush(stdout);
+
+    QList<QList<Result>> bySize;
+    for (const int sizeMB : kSizesMB) {
+        const QString file = QStringLiteral("%1/peers-%2MB.txt").arg(work).arg(sizeMB);
+        if (!QFileInfo::exists(file) && !makeFile(file, qint64(sizeMB) * 1024 * 1024)) {
+            std::printf("cannot write %s\n", qUtf8Printable(file));
+            return 1;
+        }
+        QList<Result> results;
+        for (const Program &program : all) {
+            Result result;
+            result.program = program.name;
+            if (!installed(program.executable)) {
+                result.failure = QStringLiteral("not installed");
+                results << result;
+                continue;
+            }
+            std::vector<double> idle;
+            std::vector<double> shown;
+            std::vector<double> peak;
+            for (int i = 0; i < runs; ++i) {
+                QTemporaryDir home(work + QStringLiteral("/home-XXXXXX"));
+                const Run run = runOnce(display, program, file, home.path());
+                if (!run.ok) {
+                    result.failure = run.failure;
+                    break;
+                }
+                idle.push_back(run.idleMs);
+                shown.push_back(run.shownMs);
+                peak.push_back(run.peakMiB);
+            }
+            if (result.failure.isEmpty()) {
+                result.measured = true;
+                result.ms = median(idle);
+                result.shownMs = median(shown);
+                result.mib = median(peak);
+                std::printf("open-to-idle %dMB %s %.0f ms %.0f MiB\n", sizeMB, qUtf8Printable(program.name), result.ms,
+                            result.mib);
+            } else {
+                std::printf("  ! %dMB %s: %s\n", sizeMB, qUtf8Printable(program.name), qUtf8Printable(result.failure));
+            }
+            std::fflush(stdout);
+            results << result;
+        }
+        bySize << results;
+    }
+    XCloseDisplay(display);
+
+    // The table: each program beside the fastest and the leanest peer.
+    for (qsizetype s = 0; s < bySize.size(); ++s) {
+        const int sizeMB = kSizesMB[s];
+        double fastest = 0;
+        double leanest = 0;
+        for (const Result &r : bySize[s]) {
+            if (!r.measured || r.program == QLatin1String("kestrova-quillora"))
+                continue;
+            fastest = fastest == 0 ? r.ms : std::min(fastest, r.ms);
+            leanest = leanest == 0 ? r.mib : std::min(leanest, r.mib);
+        }
+        std::printf("\n%d MB          time to idle   window shown   peak memory   time / fastest peer   memory / leanest peer\n",
+                    sizeMB);
+        for (qsizetype p = 0; p < bySize[s].size(); ++p) {
+            const Result &r = bySize[s][p];
+            const QString mark = all[p].told ? QString() : QStringLiteral(" (code page not told: guessed from the locale)");
+            if (!r.measured) {
+                std::printf("%-18s %s%s\n", qUtf8Printable(r.program), qUtf8Printable(r.failure), qUtf8Printable(mark));
+                continue;
+            }
+            std::printf("%-18s %8.0f ms    %8.0f ms   %7.0f MiB   %12.2f          %12.2f%s\n", qUtf8Printable(r.program),
+                        r.ms, r.shownMs, r.mib, fastest > 0 ? r.ms / fastest : 0.0,
+                        leanest > 0 ? r.mib / leanest : 0.0, qUtf8Printable(mark));
+        }
+        if (sizeMB != kJudgedMB)
+            continue;
+        const Result &ours = bySize[s].front();
+        if (ours.program != QLatin1String("kestrova-quillora") || !ours.measured || fastest <= 0) {
+            std::printf("targets at %d MB: not judged (a figure is missing)\n", sizeMB);
+            continue;
+        }
+        const double timeRatio = ours.ms / fastest;
+        const double memoryRatio = ours.mib / leanest;
+        std::printf("targets at %d MB: time %.2fx the fastest peer [%s] at most %.1fx; memory %.2fx the leanest peer [%s] at most %.1fx\n",
+                    sizeMB, timeRatio, timeRatio <= kTimeVsFastestPeer ? "PASS" : "MISS", kTimeVsFastestPeer,
+                    memoryRatio, memoryRatio <= kMemoryVsLeanestPeer ? "PASS" : "MISS", kMemoryVsLeanestPeer);
+    }
+    return 0;
+}
