@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
+
+#include <functional>
 #include <QString>
 
 struct EditorFont;
@@ -21,6 +23,8 @@ public:
     // The same text in pieces that follow one another, each starting at a
     // character; for reading it through without gathering it in one place.
     virtual QList<QByteArrayView> textPieces() const { return {textView()}; }
+    // The text's size in bytes, without reading it.
+    virtual qsizetype textSize() const { return textView().size(); }
     virtual void setText(QByteArrayView utf8) = 0;
     // Removes the whole text as an ordinary edit, which undo brings back.
     virtual void clearText() = 0;
@@ -36,6 +40,15 @@ public:
     virtual void beginLoad(qsizetype expectedBytes) = 0;
     virtual void appendLoaded(QByteArrayView utf8) = 0;
     virtual void endLoad() = 0;
+
+    // Told of every edit of the text as it is made (position and removed
+    // length in bytes, inserted text as UTF-8), whether typed, a command's,
+    // an undo or a redo; never of a load. Empty to stop.
+    using EditHook = std::function<void(qint64 position, qint64 removed, QByteArrayView inserted)>;
+    virtual void setEditHook(EditHook hook) = 0;
+    // An edit made as a load is: no hook, no undo history. False, and the text
+    // untouched, when it does not fit the text.
+    virtual bool replayEdit(qint64 position, qint64 removed, QByteArrayView inserted) = 0;
 };
 
 // One open document.
@@ -48,6 +61,8 @@ public:
     virtual void setCaption(const QString &caption) = 0;
     // Set by typing, never cleared.
     virtual bool modified() const = 0;
+    // Counts the window as typed in (a recovered document).
+    virtual void markModified() = 0;
     virtual TextBox &textBox() = 0;
     virtual void applyFont(const EditorFont &font) = 0;
 };

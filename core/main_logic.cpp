@@ -8,6 +8,7 @@
 #include "tags.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 QString MenuItemName(MenuItem item)
@@ -46,14 +47,117 @@ std::optional<Notice> CheckImage(const ImageTagInput &input)
 }
 
 MainLogic::MainLogic(Toolkit &toolkit, QString programDirectory)
-    : m_tk(toolkit), m_programDirectory(std::move(programDirectory))
+    : m_tk(toolkit), m_programDirectory(std::move(programDirectory)),
+      m_recovery(std::make_unique<RecoveryStore>(m_programDirectory + QStringLiteral("/recovery")))
 {
     m_menu.fill(true);
+    m_recovery->onFailure = [this](const QString &message) {
+        m_tk.messageBox(message, kProductName, Toolkit::Icon::Error, Toolkit::Buttons::Ok);
+    };
+}
+
+MainLogic::~MainLogic() = default;
+
+void MainLogic::prepareExit()
+{
+    m_recovery->flushAll(true);
+}
+
+void MainLogic::shutDown()
+{
+    m_recovery->releaseAll();
+}
+
+void MainLogic::offerRecovery()
+{
+    const QStringList journals = m_recovery->leftovers();
+    if (journals.isEmpty()) {
+        m_recovery->removeStaleLocks();
+        return;
+    }
+    const auto answer = m_tk.messageBox(
+        QStringLiteral("Найдены несохраненные документы (%1). Восстановить их?").arg(journals.size()), kProductName,
+        Toolkit::Icon::None, Toolkit::Buttons::YesNo);
+    for (const QString &journal : journals) {
+        if (answer == Toolkit::Answer::Yes)
+            recover(journal);
+        else
+            m_recovery->removeLeftover(journal);
+    }
+    m_recovery->removeStaleLocks();
+}
+
+void MainLogic::keepJournal(const QString &journalPath, const QString &document, const QString &reason)
+{
+    const QString kept = m_recovery->keepAside(journalPath);
+    showError(QStringLiteral("Документ %1 не удалось восстановить: %2\rЕго несохраненные изменения остались в файле %3.")
+                  .arg(document, reason, QDir::toNativeSeparators(kept)));
+}
+
+bool MainLogic::recover(const QString &journalPath)
+{
+    // Taken over first, so that a second copy starting now cannot take it too.
+    const QString journal = m_recovery->claim(journalPath);
+    if (journal.isEmpty())
+        return false;
+    QFile file(journal);
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    const std::optional<JournalContents> contents = ReadJournal(bytes);
+    if (!contents) {
+        keepJournal(journal, QFileInfo(journalPath).fileName(),
+                    file.error() == QFileDevice::NoError ? QStringLiteral("файл восстановления поврежден.")
+                                                          : file.errorString());
+        return false;
+    }
+    const JournalStart &start = contents->start;
+    const bool untitled = IsUntitledCaption(start.caption);
+    const QString document = untitled ? start.caption : QDir::toNativeSeparators(start.caption);
+    if (start.source == JournalStart::Source::File) {
+        // The edits apply to the file as it was: it must not have changed since.
+        const QFileInfo info(start.path);
+        const bool same = start.size < 0 ? !info.exists()
+                                         : info.isFile() && info.size() == start.size
+                                               && info.lastModified().toMSecsSinceEpoch() == start.modifiedMs;
+        if (!same) {
+            keepJournal(journal, document,
+                        info.exists() || start.size < 0 ? QStringLiteral("файл %1 изменился с тех пор, как его открыли.").arg(start.path)
+                                                        : QStringLiteral("файла %1 больше нет.").arg(start.path));
+            return false;
+        }
+    }
+    DocumentWindow *window = start.kind == DocumentKind::Html ? LoadHtm() : LoadTxt();
+    if (!untitled)
+        window->setCaption(start.caption);
+    TextBox &box = window->textBox();
+    QString failure;
+    if (start.source == JournalStart::Source::Text)
+        box.setText(start.text);
+    else if (start.size < 0)
+        box.setText({});
+    else
+        failure = LoadDocument(start.path, box);
+    for (qsizetype i = 0; failure.isEmpty() && i < contents->edits.size(); ++i) {
+        const JournalEdit &edit = contents->edits[i];
+        if (!box.replayEdit(edit.position, edit.removed, edit.inserted))
+            failure = QStringLiteral("файл восстановления не подходит к тексту документа.");
+    }
+    if (!failure.isEmpty()) {
+        m_recovery->forget(window);
+        m_tk.closeDocumentWindow(window);
+        keepJournal(journal, document, failure);
+        return false;
+    }
+    window->markModified();
+    m_recovery->adopt(window, journal, contents->validBytes);
+    return true;
 }
 
 void MainLogic::startUp(const QStringList &files)
 {
     m_settingsLine = ReadSettingsLine(m_programDirectory);
+    offerRecovery();
     if (!files.isEmpty()) {
         openFiles(files);
         return;
@@ -90,6 +194,7 @@ DocumentWindow *MainLogic::load(DocumentKind kind)
     window->applyFont(ReadEditorFont(m_programDirectory));
     if (kind == DocumentKind::Html)
         window->textBox().setText(HtmlTemplate());
+    m_recovery->track(window, JournalStart::fromText(kind, window->caption(), window->textBox().text()));
     m_tk.showDocumentWindow(window);
     File_Open();
     setMenu(MenuItem::EditConvert, kind == DocumentKind::Text);
@@ -155,6 +260,8 @@ bool MainLogic::closePath(DocumentWindow *window)
         m_tk.activateDocumentWindow(window);
     if (window->modified() && ShowSave() == SaveOutcome::Failed)
         return false;
+    // Saved or let go: nothing of it is left to recover.
+    m_recovery->forget(window);
     m_unread.remove(window);
     File_Close();
     return true;
@@ -234,6 +341,12 @@ void MainLogic::openPath(const QString &path, DocumentKind kind)
     }
     window->setCaption(path);
     const QString error = LoadDocument(path, window->textBox());
+    // The edits from here on, over the file as it is now; over what of it
+    // was read, when it could not be read whole.
+    if (error.isEmpty() || !QFileInfo::exists(path))
+        m_recovery->track(window, JournalStart::fromFile(kind, path));
+    else
+        m_recovery->trackFromCurrentText(window);
     if (!error.isEmpty()) {
         // A name that does not exist yet has nothing to lose: Save creates it.
         if (QFileInfo::exists(path))
@@ -287,8 +400,12 @@ MainLogic::SaveOutcome MainLogic::save()
                       .arg(caption));
         titled = false;
     }
-    if (titled)
-        return write(window, caption);
+    if (titled) {
+        const SaveOutcome outcome = write(window, caption);
+        if (outcome == SaveOutcome::Saved)
+            m_recovery->track(window, JournalStart::fromFile(window->kind(), caption));
+        return outcome;
+    }
 
     const QString path = AskSavePath(QStringLiteral("Сохранить файл"));
     if (path.isEmpty())
@@ -298,6 +415,7 @@ MainLogic::SaveOutcome MainLogic::save()
         return outcome;
     m_unread.remove(window);
     window->setCaption(path);
+    m_recovery->track(window, JournalStart::fromFile(window->kind(), path));
     setMenu(MenuItem::FileLine4, true);
     setMenu(MenuItem::FileInfo, true);
     return SaveOutcome::Saved;
@@ -318,8 +436,10 @@ MainLogic::SaveOutcome MainLogic::saveAs()
     const QString error = LoadDocument(path, window->textBox());
     if (error.isEmpty()) {
         m_unread.remove(window);
+        m_recovery->track(window, JournalStart::fromFile(window->kind(), path));
     } else {
         m_unread.insert(window);
+        m_recovery->trackFromCurrentText(window);
         showError(error);
     }
     setMenu(MenuItem::FileLine4, true);

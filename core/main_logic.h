@@ -1,11 +1,13 @@
 #pragma once
 
+#include "recovery.h"
 #include "settings.h"
 #include "toolkit.h"
 
 #include <QSet>
 
 #include <array>
+#include <memory>
 
 inline const QString kProductName = QStringLiteral("Kestrova Quillora");
 
@@ -31,10 +33,21 @@ class MainLogic {
 public:
     // programDirectory: where prefences.ini and font.ini live; no trailing separator.
     MainLogic(Toolkit &toolkit, QString programDirectory);
+    ~MainLogic();
 
-    // Start-up: reads prefences.ini and performs its start-up action, or,
-    // when files are named (on the command line), opens them instead.
+    // Start-up: offers back the documents that a copy of the program no
+    // longer running left unsaved, then reads prefences.ini and performs its
+    // start-up action, or, when files are named (on the command line), opens
+    // them instead.
     void startUp(const QStringList &files = {});
+    // Exit ends the program at once, without closing a window: every
+    // unsaved edit goes to disk first, for the next start to offer back.
+    void prepareExit();
+    // The document windows are about to go without their close path, as the
+    // program ends: their journals are written, kept, and let go of them.
+    void shutDown();
+    // The journals of unsaved edits, in recovery/ beside the settings files.
+    RecoveryStore &recovery() { return *m_recovery; }
 
     qint16 openCount() const { return m_openCount; }
     const SettingsLine &settingsLine() const { return m_settingsLine; }
@@ -100,6 +113,11 @@ private:
     SaveOutcome ShowSave();
     SaveOutcome SaveMe();
     QString AskSavePath(const QString &title);
+    void offerRecovery();
+    // One journal left by an earlier run, as a document window; false, and
+    // the journal kept aside, when it cannot be rebuilt.
+    bool recover(const QString &journalPath);
+    void keepJournal(const QString &journalPath, const QString &document, const QString &reason);
     void setMenu(MenuItem item, bool visible);
     void showError(const QString &text, const QString &title = QStringLiteral("Ошибка"));
     void refuseSettingsFile();
@@ -117,4 +135,5 @@ private:
     // Windows whose file could not be read whole: saving over that file would
     // replace it with what the window holds, so their Save asks for a name.
     QSet<DocumentWindow *> m_unread;
+    std::unique_ptr<RecoveryStore> m_recovery;
 };

@@ -109,6 +109,12 @@ public:
     void beginLoad(qsizetype) override { fuzz::fail("WrapSelection loaded", __FILE__, __LINE__); }
     void appendLoaded(QByteArrayView) override { fuzz::fail("WrapSelection loaded", __FILE__, __LINE__); }
     void endLoad() override { fuzz::fail("WrapSelection loaded", __FILE__, __LINE__); }
+    void setEditHook(EditHook) override {}
+    bool replayEdit(qint64, qint64, QByteArrayView) override
+    {
+        fuzz::fail("WrapSelection replayed an edit", __FILE__, __LINE__);
+        return false;
+    }
 };
 
 class SelectionWindow : public DocumentWindow {
@@ -118,6 +124,7 @@ public:
     QString caption() const override { return QStringLiteral("HTML документ 1"); }
     void setCaption(const QString &) override { fuzz::fail("WrapSelection set the caption", __FILE__, __LINE__); }
     bool modified() const override { return false; }
+    void markModified() override { fuzz::fail("WrapSelection marked the window", __FILE__, __LINE__); }
     TextBox &textBox() override { return box; }
     void applyFont(const EditorFont &) override { fuzz::fail("WrapSelection set the font", __FILE__, __LINE__); }
 };

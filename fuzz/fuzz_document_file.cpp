@@ -64,6 +64,12 @@ public:
         FUZZ_CHECK(loading);
         loading = false;
     }
+    void setEditHook(EditHook) override {}
+    bool replayEdit(qint64, qint64, QByteArrayView) override
+    {
+        fuzz::fail("replayEdit while loading", __FILE__, __LINE__);
+        return false;
+    }
 };
 
 } // namespace

@@ -29,14 +29,35 @@ public:
         m_text = utf8.toByteArray();
         m_selStart = m_selEnd = 0;
     }
-    void clearText() override { setText({}); }
+    // An ordinary edit, as the editor makes it: told to the hook.
+    void clearText() override
+    {
+        if (m_hook && !m_text.isEmpty())
+            m_hook(0, m_text.size(), {});
+        m_text.clear();
+        m_selStart = m_selEnd = 0;
+    }
     QByteArray selectedText() const override { return m_text.mid(m_selStart, m_selEnd - m_selStart); }
+    // The editor tells a replacement as a deletion, then an insertion.
     void replaceSelection(QByteArrayView utf8) override
     {
         const QByteArray inserted = NormaliseLineEnds(utf8);
+        if (m_hook && m_selEnd > m_selStart)
+            m_hook(m_selStart, m_selEnd - m_selStart, {});
+        if (m_hook && !inserted.isEmpty())
+            m_hook(m_selStart, 0, inserted);
         m_text.replace(m_selStart, m_selEnd - m_selStart, inserted);
         m_selStart = m_selEnd = m_selStart + inserted.size();
     }
+    void setEditHook(EditHook hook) override { m_hook = std::move(hook); }
+    bool replayEdit(qint64 position, qint64 removed, QByteArrayView inserted) override
+    {
+        if (position > m_text.size() || removed > m_text.size() - position)
+            return false;
+        m_text.replace(position, removed, inserted);
+        return true;
+    }
+    bool hooked() const { return bool(m_hook); }
     void beginLoad(qsizetype) override { m_text.clear(), m_selStart = m_selEnd = 0, ++loads; }
     void appendLoaded(QByteArrayView utf8) override { m_text.append(utf8); }
     void endLoad() override {}
@@ -55,6 +76,7 @@ public:
 
 private:
     QByteArray m_text;
+    EditHook m_hook;
     qsizetype m_selStart = 0;
     qsizetype m_selEnd = 0;
 };
@@ -66,6 +88,7 @@ public:
     QString caption() const override { return m_caption; }
     void setCaption(const QString &caption) override { m_caption = caption; }
     bool modified() const override { return isModified; }
+    void markModified() override { isModified = true; }
     TextBox &textBox() override { return box; }
     void applyFont(const EditorFont &f) override { font = f; }
 

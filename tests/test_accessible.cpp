@@ -641,7 +641,8 @@ private slots:
         }
     }
 
-    // Accessibility off: the editor reports nothing and no event goes out.
+    // Accessibility off: no event goes out (the editor still reports the
+    // changes before they happen, to the journal of unsaved edits).
     // On again: tracking resumes, over whatever changed meanwhile.
     void onlyWhileActive()
     {
@@ -653,7 +654,7 @@ private slots:
         QCOMPARE(mask & qscintillaHook, 0L);
 
         QAccessible::setActive(false);
-        QCOMPARE(doc.send(Sci::SCI_GETMODEVENTMASK), 0L);
+        QCOMPARE(doc.send(Sci::SCI_GETMODEVENTMASK), SciTextTracker::kModEvents);
         typeText(doc.editor, QStringLiteral("ж"));
         Doc::settle();
         QVERIFY(g_heard.isEmpty());

@@ -377,11 +377,12 @@ private Q_SLOTS:
     {
         Program p("10");
         SciEditor *editor = p.active()->editor();
-        // Per-edit notifications and QScintilla's accessible object each walk
-        // the whole document on every edit: the notifications stay off while
-        // no screen reader listens, and the accessible object is our own,
-        // which reads the text on demand.
-        QCOMPARE(editor->SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK), 0L);
+        // The notifications after a change and QScintilla's accessible object
+        // each walk the whole document on every edit: only those before a
+        // change are on, and the accessible object is our own, which reads
+        // the text on demand.
+        QCOMPARE(editor->SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK),
+                 long(QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE));
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(editor);
         QVERIFY(iface);
         QCOMPARE(iface->role(), QAccessible::EditableText);

@@ -25,6 +25,7 @@ public:
     QString caption() const override;
     void setCaption(const QString &caption) override;
     bool modified() const override { return m_modified; }
+    void markModified() override { m_modified = true; }
     TextBox &textBox() override;
     void applyFont(const EditorFont &font) override;
 

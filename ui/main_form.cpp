@@ -68,6 +68,7 @@ MainForm::~MainForm()
     // The document windows go before the logic they report to; no close path
     // runs for them now.
     disconnect(m_mdi, nullptr, this, nullptr);
+    m_logic.shutDown();
     qDeleteAll(m_mdi->subWindowList());
 }
 
@@ -254,7 +255,9 @@ void MainForm::arrange(int code)
 
 void MainForm::exitNow()
 {
-    // Ends the event loop without closing any window: no close path, no prompt.
+    // Ends the event loop without closing any window: no close path, no
+    // prompt. What is unsaved stays in the journals, for the next start.
+    m_logic.prepareExit();
     QCoreApplication::exit(0);
 }
 

@@ -612,7 +612,7 @@ void SciTextTracker::stopTracking()
     if (!m_tracking)
         return;
     m_tracking = false;
-    send(Sci::SCI_SETMODEVENTMASK, static_cast<unsigned long>(send(Sci::SCI_GETMODEVENTMASK) & ~kModEvents));
+    // The mask stays: the editor keeps these notifications on for others too.
     disconnect(m_modifiedConnection);
     disconnect(m_updateConnection);
     m_blocks.clear();

@@ -74,7 +74,12 @@ SciEditor::SciEditor(QWidget *parent) : QsciScintilla(parent)
     setEolMode(EolWindows);
     setEolVisibility(false);
     setWrapMode(WrapNone);
-    send(SCI_SETMODEVENTMASK, 0);
+    // Of the change notifications only those sent before an insertion or a
+    // deletion, which carry the change: the journal of unsaved edits and a
+    // screen reader's index follow the text by them. Any other (those sent
+    // after a change in particular) runs QScintilla's own handler, which
+    // counts characters from the start of the document on every edit.
+    send(SCI_SETMODEVENTMASK, SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE);
     send(SCI_SETHSCROLLBAR, 1);
     send(SCI_SETVSCROLLBAR, 1);
     send(SCI_SETSCROLLWIDTHTRACKING, 1);

@@ -8,6 +8,22 @@
 
 using Sci = QsciScintillaBase;
 
+SciTextBox::SciTextBox(SciEditor &editor) : m_editor(editor)
+{
+    // Only the notifications sent before a change: those after it run
+    // QScintilla's own handler, which counts characters from the start of the
+    // document on every edit. The editor keeps these on (see SciEditor).
+    QObject::connect(&m_editor, &QsciScintillaBase::SCN_MODIFIED, &m_editor,
+                     [this](int position, int type, const char *text, int length, int, int, int, int, int, int) {
+                         if (m_loading || !m_hook)
+                             return;
+                         if (type & Sci::SC_MOD_BEFOREINSERT)
+                             m_hook(position, 0, QByteArrayView(text, text ? length : 0));
+                         else if (type & Sci::SC_MOD_BEFOREDELETE)
+                             m_hook(position, length, {});
+                     });
+}
+
 long SciTextBox::send(unsigned int message, unsigned long wParam, long lParam) const
 {
     return m_editor.send(message, wParam, lParam);
@@ -76,8 +92,39 @@ void SciTextBox::replaceSelection(QByteArrayView utf8)
     send(Sci::SCI_GOTOPOS, static_cast<unsigned long>(start + text.size()));
 }
 
+qsizetype SciTextBox::textSize() const
+{
+    return send(Sci::SCI_GETLENGTH);
+}
+
+void SciTextBox::setEditHook(EditHook hook)
+{
+    m_hook = std::move(hook);
+}
+
+bool SciTextBox::replayEdit(qint64 position, qint64 removed, QByteArrayView inserted)
+{
+    const long length = send(Sci::SCI_GETLENGTH);
+    if (position > length || removed > length - position)
+        return false;
+    m_loading = true;
+    const long collecting = send(Sci::SCI_GETUNDOCOLLECTION);
+    send(Sci::SCI_SETUNDOCOLLECTION, 0);
+    if (removed > 0)
+        send(Sci::SCI_DELETERANGE, static_cast<unsigned long>(position), long(removed));
+    if (!inserted.isEmpty()) {
+        send(Sci::SCI_SETTARGETRANGE, static_cast<unsigned long>(position), long(position));
+        send(Sci::SCI_REPLACETARGET, static_cast<unsigned long>(inserted.size()), reinterpret_cast<long>(inserted.data()));
+    }
+    send(Sci::SCI_EMPTYUNDOBUFFER);
+    send(Sci::SCI_SETUNDOCOLLECTION, static_cast<unsigned long>(collecting));
+    m_loading = false;
+    return true;
+}
+
 void SciTextBox::beginLoad(qsizetype expectedBytes)
 {
+    m_loading = true;
     send(Sci::SCI_SETUNDOCOLLECTION, 0);
     send(Sci::SCI_CLEARALL);
     send(Sci::SCI_ALLOCATE, static_cast<unsigned long>(expectedBytes + expectedBytes / 16 + 1024));
@@ -95,6 +142,7 @@ void SciTextBox::endLoad()
     send(Sci::SCI_SETSAVEPOINT);
     send(Sci::SCI_SETUNDOCOLLECTION, 1);
     send(Sci::SCI_GOTOPOS, 0);
+    m_loading = false;
 }
 
 void SciTextBox::applyFont(const DisplayFont &shown)

@@ -9,7 +9,7 @@ struct DisplayFont;
 // widget itself: exactly the program's text, UTF-8 with CR LF.
 class SciTextBox : public TextBox {
 public:
-    explicit SciTextBox(SciEditor &editor) : m_editor(editor) {}
+    explicit SciTextBox(SciEditor &editor);
 
     QByteArrayView textView() const override;
     QList<QByteArrayView> textPieces() const override;
@@ -20,6 +20,9 @@ public:
     void beginLoad(qsizetype expectedBytes) override;
     void appendLoaded(QByteArrayView utf8) override;
     void endLoad() override;
+    qsizetype textSize() const override;
+    void setEditHook(EditHook hook) override;
+    bool replayEdit(qint64 position, qint64 removed, QByteArrayView inserted) override;
 
     void applyFont(const DisplayFont &font);
 
@@ -27,4 +30,6 @@ private:
     long send(unsigned int message, unsigned long wParam = 0, long lParam = 0) const;
 
     SciEditor &m_editor;
+    EditHook m_hook;
+    bool m_loading = false; // the load path, and replays: nothing to tell the hook
 };
