@@ -87,9 +87,10 @@ void MainLogic::offerRecovery()
     m_recovery->removeStaleLocks();
 }
 
-void MainLogic::keepJournal(const QString &journalPath, const QString &document, const QString &reason)
+void MainLogic::keepJournal(const QString &journal, const QString &leftName, const QString &document,
+                            const QString &reason)
 {
-    const QString kept = m_recovery->keepAside(journalPath);
+    const QString kept = m_recovery->keepAside(journal, leftName);
     showError(QStringLiteral("Документ %1 не удалось восстановить: %2\rЕго несохраненные изменения остались в файле %3.")
                   .arg(document, reason, QDir::toNativeSeparators(kept)));
 }
@@ -106,7 +107,7 @@ bool MainLogic::recover(const QString &journalPath)
         bytes = file.readAll();
     const std::optional<JournalContents> contents = ReadJournal(bytes);
     if (!contents) {
-        keepJournal(journal, QFileInfo(journalPath).fileName(),
+        keepJournal(journal, QFileInfo(journalPath).fileName(), QFileInfo(journalPath).fileName(),
                     file.error() == QFileDevice::NoError ? QStringLiteral("файл восстановления поврежден.")
                                                           : file.errorString());
         return false;
@@ -121,7 +122,7 @@ bool MainLogic::recover(const QString &journalPath)
                                          : info.isFile() && info.size() == start.size
                                                && info.lastModified().toMSecsSinceEpoch() == start.modifiedMs;
         if (!same) {
-            keepJournal(journal, document,
+            keepJournal(journal, QFileInfo(journalPath).fileName(), document,
                         info.exists() || start.size < 0 ? QStringLiteral("файл %1 изменился с тех пор, как его открыли.").arg(start.path)
                                                         : QStringLiteral("файла %1 больше нет.").arg(start.path));
             return false;
@@ -146,7 +147,7 @@ bool MainLogic::recover(const QString &journalPath)
     if (!failure.isEmpty()) {
         m_recovery->forget(window);
         m_tk.closeDocumentWindow(window);
-        keepJournal(journal, document, failure);
+        keepJournal(journal, QFileInfo(journalPath).fileName(), document, failure);
         return false;
     }
     window->markModified();

@@ -117,7 +117,8 @@ private:
     // One journal left by an earlier run, as a document window; false, and
     // the journal kept aside, when it cannot be rebuilt.
     bool recover(const QString &journalPath);
-    void keepJournal(const QString &journalPath, const QString &document, const QString &reason);
+    // The journal moved aside under the name it was left with, and the user told.
+    void keepJournal(const QString &journal, const QString &leftName, const QString &document, const QString &reason);
     void setMenu(MenuItem item, bool visible);
     void showError(const QString &text, const QString &title = QStringLiteral("Ошибка"));
     void refuseSettingsFile();

@@ -359,11 +359,10 @@ void RecoveryStore::removeLeftover(const QString &path)
     ::unlink(encodedPath(path).constData());
 }
 
-QString RecoveryStore::keepAside(const QString &path)
+QString RecoveryStore::keepAside(const QString &path, const QString &name)
 {
     const QString kept = m_folder + QStringLiteral("/kept");
     ::mkdir(encodedPath(kept).constData(), 0700);
-    const QString name = QFileInfo(path).fileName();
     QString target = kept + QLatin1Char('/') + name;
     for (int n = 2; QFileInfo::exists(target); ++n)
         target = kept + QStringLiteral("/%1.%2").arg(name).arg(n);

@@ -56,8 +56,9 @@ public:
     // another copy took it first.
     QString claim(const QString &leftover);
     void removeLeftover(const QString &path);
-    // Moves a journal out of the way, into recovery/kept/; its new path.
-    QString keepAside(const QString &path);
+    // Moves a journal out of the way, into recovery/kept/ under that name;
+    // its new path.
+    QString keepAside(const QString &path, const QString &name);
     // Lock files of copies no longer running.
     void removeStaleLocks();
 
