@@ -1,0 +1,95 @@
+// The journal reader, on two kinds of input.
+//
+// Any bytes at all: reading never crashes, and what it accepts is exactly what
+// the writer would have written for the start and edits it returns.
+//
+// A journal written for a sequence of edits, then cut short and with a byte
+// changed: it reads as the start and some first edits of that sequence, so
+// the text it gives back is the text after those edits, never another.
+
+#include "fuzz_check.h"
+#include "journal.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+
+namespace {
+
+QByteArray bytesOf(FuzzedDataProvider &in, std::size_t most)
+{
+    const std::string s = in.ConsumeRandomLengthString(most);
+    return QByteArray(s.data(), qsizetype(s.size()));
+}
+
+void anyBytes(QByteArrayView bytes)
+{
+    const auto contents = ReadJournal(bytes);
+    if (!contents)
+        return;
+    FUZZ_CHECK(contents->validBytes <= bytes.size());
+    FUZZ_CHECK(contents->torn == (contents->validBytes != bytes.size()));
+    QByteArray edits;
+    for (const JournalEdit &edit : contents->edits)
+        edits += JournalEditRecord(edit.position, edit.removed, edit.inserted);
+    FUZZ_CHECK(edits.size() <= contents->validBytes - kJournalMagic.size());
+    FUZZ_CHECK_EQ(bytes.first(contents->validBytes).last(edits.size()).toByteArray(), edits);
+    QByteArray text = contents->start.text;
+    for (const JournalEdit &edit : contents->edits)
+        if (!ApplyJournalEdit(text, edit))
+            break;
+}
+
+void damagedJournal(FuzzedDataProvider &in)
+{
+    QByteArray text = bytesOf(in, 256);
+    const JournalStart start = JournalStart::fromText(DocumentKind::Text, QStringLiteral("Текстовой документ 1"), text);
+    QByteArray journal = kJournalMagic.toByteArray() + JournalStartRecord(start);
+    const qsizetype startEnd = journal.size();
+    QList<JournalEdit> edits;
+    QList<QByteArray> states{text};
+    for (int n = in.ConsumeIntegralInRange(0, 12); n > 0; --n) {
+        JournalEdit edit;
+        edit.position = in.ConsumeIntegralInRange<qint64>(0, text.size());
+        edit.removed = in.ConsumeIntegralInRange<qint64>(0, text.size() - edit.position);
+        edit.inserted = bytesOf(in, 64);
+        FUZZ_CHECK(ApplyJournalEdit(text, edit));
+        journal += JournalEditRecord(edit.position, edit.removed, edit.inserted);
+        edits << edit;
+        states << text;
+    }
+    const qsizetype cut = in.ConsumeIntegralInRange<qsizetype>(0, journal.size());
+    journal.truncate(cut);
+    qsizetype flipped = -1;
+    if (!journal.isEmpty() && in.ConsumeBool()) {
+        flipped = in.ConsumeIntegralInRange<qsizetype>(0, journal.size() - 1);
+        const auto mask = in.ConsumeIntegralInRange<int>(1, 255);
+        journal[flipped] = char(journal[flipped] ^ mask);
+    }
+    const auto contents = ReadJournal(journal);
+    const bool startWhole = cut >= startEnd && (flipped < 0 || flipped >= startEnd);
+    if (!contents) {
+        // A checksum may let one changed byte through only by chance; a start
+        // left whole is always read.
+        FUZZ_CHECK(!startWhole);
+        return;
+    }
+    FUZZ_CHECK(contents->edits.size() <= edits.size());
+    FUZZ_CHECK(contents->edits == edits.first(contents->edits.size()));
+    QByteArray replayed = contents->start.text;
+    for (const JournalEdit &edit : contents->edits)
+        FUZZ_CHECK(ApplyJournalEdit(replayed, edit));
+    if (startWhole)
+        FUZZ_CHECK_EQ(replayed, states[contents->edits.size()]);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArrayView bytes(data, qsizetype(size));
+    anyBytes(bytes);
+    FuzzedDataProvider in(data, size);
+    damagedJournal(in);
+    return 0;
+}
