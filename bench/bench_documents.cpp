@@ -17,6 +17,7 @@
 #include "document_form.h"
 #include "document_io.h"
 #include "main_form.h"
+#include "recovery.h"
 #include "sci_accessible.h"
 #include "sci_editor.h"
 #include "text_maker.h"
@@ -41,7 +42,7 @@
 namespace {
 
 constexpr qint64 kMiB = 1024 * 1024;
-constexpr int kKeystrokes = 300;
+constexpr int kKeystrokes = 1000; // typing that lasts past the journal's one-second flush
 constexpr int kBoldRuns = 21;
 const QList<int> kSizesMiB = {1, 10, 100};
 
@@ -361,7 +362,22 @@ int runSize(int sizeMiB, bool keysOnly)
         QAccessible::setActive(false);
     editor->viewport()->repaint();
     QCoreApplication::processEvents();
+    // Every edit is journaled for recovery after a crash, the typing below
+    // included; the open itself records nothing.
+    auto *typedIn = dynamic_cast<DocumentForm *>(window.activeDocumentWindow());
+    RecoveryStore &journals = window.logic().recovery();
+    journals.flushAll(false);
+    if (!journals.journalPath(typedIn).isEmpty())
+        std::printf("  ! opening the file wrote a journal\n");
+    QElapsedTimer typing;
+    typing.start();
     const std::vector<double> keys = typeKeys(editor);
+    const double typingMs = msSince(typing);
+    const qint64 flushedWhileTyping = QFileInfo(journals.journalPath(typedIn)).size();
+    journals.flushAll(false);
+    const qint64 journalBytes = QFileInfo(journals.journalPath(typedIn)).size();
+    if (journalBytes <= 0)
+        std::printf("  ! the typing was not journaled\n");
     // And again with accessibility on.
     const AccessibleTyping accessible = typeWithAccessibility(editor);
     const auto printKeys = [&] {
@@ -370,6 +386,8 @@ int runSize(int sizeMiB, bool keysOnly)
         std::printf("  keystroke in the middle + repaint    %9.2f ms median, %.2f ms p95 of %d   [%s] p95 under %.0f ms%s\n",
                     median(keys), p95, kKeystrokes, verdict(p95 < kKeystrokeP95Ms), kKeystrokeP95Ms,
                     bridge ? " (bridge on, text box not tracking)" : "");
+        std::printf("    (journal of unsaved edits on: %lld bytes for the %d keystrokes, %lld of them written by its timer during the %.0f ms of typing)\n",
+                    journalBytes, kKeystrokes, flushedWhileTyping, typingMs);
         std::printf("  the same, accessibility active       %9.2f ms median, %.2f ms p95 of %d   [%s] p95 under %.0f ms\n",
                     median(accessible.keys), a11yP95, kKeystrokes, verdict(a11yP95 < kKeystrokeP95Ms), kKeystrokeP95Ms);
         std::printf("    (%s; text index built once, %.1f ms; %d events, %d of them text, the longest %lld characters)\n",
