@@ -46,6 +46,10 @@ public:
     // an undo or a redo; never of a load. Empty to stop.
     using EditHook = std::function<void(qint64 position, qint64 removed, QByteArrayView inserted)>;
     virtual void setEditHook(EditHook hook) = 0;
+    // Tells the hook of an edit it may still hold back (a text box that
+    // learns an insertion's text only once it is made). The hook is told
+    // every edit in order, at the latest here.
+    virtual void settleEdits() {}
     // An edit made as a load is: no hook, no undo history. False, and the text
     // untouched, when it does not fit the text.
     virtual bool replayEdit(qint64 position, qint64 removed, QByteArrayView inserted) = 0;

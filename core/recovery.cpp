@@ -174,6 +174,7 @@ void RecoveryStore::releaseAll()
 
 void RecoveryStore::flush(DocumentWindow *window, Journal &journal)
 {
+    window->textBox().settleEdits();
     if (journal.failed)
         return;
     const bool due = !journal.pending.isEmpty() || (journal.fromCurrentText && journal.fd < 0 && journal.edited);

@@ -4,6 +4,8 @@
 #include "codec.h"
 #include "document_form.h"
 #include "document_io.h"
+#include "journal.h"
+#include "recovery.h"
 #include "file_dialog.h"
 #include "file_links.h"
 #include "main_form.h"
@@ -462,6 +464,40 @@ private Q_SLOTS:
         QCOMPARE(refused.status, WriteResult::Status::Unencodable);
         QVERIFY2(refused.message.contains(QStringLiteral("в строке 1501, столбце 3")), qPrintable(refused.message));
         QCOMPARE(readFile(path), expected);
+    }
+
+    // The journal of unsaved edits follows the real text box through typing,
+    // Enter, Backspace, a paste, a menu command, undo and redo: replayed over
+    // its start it gives the text the window shows. The widget tells an
+    // insertion before it is made and without its text.
+    void journalFollowsTheRealTextBox()
+    {
+        Program p("10");
+        DocumentForm *w = p.active();
+        SciEditor *editor = w->editor();
+        editor->setFocus();
+        typeText(editor, QStringLiteral("Привет"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        typeText(editor, QStringLiteral("мир!"));
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QApplication::clipboard()->setText(QStringLiteral("вставка\nв две строки"));
+        p.action("mnuEditInsert")->trigger();
+        editor->SendScintilla(QsciScintillaBase::SCI_SETSEL, 0, 6);
+        p.action("mnuInsertBold")->trigger();
+        editor->undo();
+        editor->redo();
+        editor->undo();
+        typeText(editor, QStringLiteral("ё"));
+        RecoveryStore &journals = p.form->logic().recovery();
+        journals.flushAll(false);
+        const auto contents = ReadJournal(readFile(journals.journalPath(w)));
+        QVERIFY(contents);
+        QCOMPARE(contents->start.caption, QStringLiteral("Текстовой документ 1"));
+        QByteArray text = contents->start.text;
+        for (const JournalEdit &edit : contents->edits)
+            QVERIFY(ApplyJournalEdit(text, edit));
+        QCOMPARE(text, w->textBox().text());
+        QVERIFY(w->textBox().text().contains(QStringLiteral("вставка\r\nв две строки").toUtf8()));
     }
 
     void fontAndColoursFromFontIni()

@@ -22,6 +22,7 @@ public:
     void endLoad() override;
     qsizetype textSize() const override;
     void setEditHook(EditHook hook) override;
+    void settleEdits() override;
     bool replayEdit(qint64 position, qint64 removed, QByteArrayView inserted) override;
 
     void applyFont(const DisplayFont &font);
@@ -31,5 +32,9 @@ private:
 
     SciEditor &m_editor;
     EditHook m_hook;
+    // The widget tells an insertion before it is made, without its text:
+    // the text is read once it is in place, before the next change.
+    long m_insertAt = -1;
+    long m_insertLength = 0;
     bool m_loading = false; // the load path, and replays: nothing to tell the hook
 };
