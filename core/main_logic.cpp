@@ -345,7 +345,7 @@ void MainLogic::openPath(const QString &path, DocumentKind kind)
     // The edits from here on, over the file as it is now; over what of it
     // was read, when it could not be read whole.
     if (error.isEmpty() || !QFileInfo::exists(path))
-        m_recovery->track(window, JournalStart::fromFile(kind, path));
+        m_recovery->trackFile(window, JournalStart::fromFile(kind, path));
     else
         m_recovery->trackFromCurrentText(window);
     if (!error.isEmpty()) {
@@ -404,7 +404,7 @@ MainLogic::SaveOutcome MainLogic::save()
     if (titled) {
         const SaveOutcome outcome = write(window, caption);
         if (outcome == SaveOutcome::Saved)
-            m_recovery->track(window, JournalStart::fromFile(window->kind(), caption));
+            m_recovery->trackFile(window, JournalStart::fromFile(window->kind(), caption));
         return outcome;
     }
 
@@ -416,7 +416,7 @@ MainLogic::SaveOutcome MainLogic::save()
         return outcome;
     m_unread.remove(window);
     window->setCaption(path);
-    m_recovery->track(window, JournalStart::fromFile(window->kind(), path));
+    m_recovery->trackFile(window, JournalStart::fromFile(window->kind(), path));
     setMenu(MenuItem::FileLine4, true);
     setMenu(MenuItem::FileInfo, true);
     return SaveOutcome::Saved;
@@ -437,7 +437,7 @@ MainLogic::SaveOutcome MainLogic::saveAs()
     const QString error = LoadDocument(path, window->textBox());
     if (error.isEmpty()) {
         m_unread.remove(window);
-        m_recovery->track(window, JournalStart::fromFile(window->kind(), path));
+        m_recovery->trackFile(window, JournalStart::fromFile(window->kind(), path));
     } else {
         m_unread.insert(window);
         m_recovery->trackFromCurrentText(window);

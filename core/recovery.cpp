@@ -111,6 +111,14 @@ void RecoveryStore::trackFromCurrentText(DocumentWindow *window)
     m_journals[window].fromCurrentText = true;
 }
 
+void RecoveryStore::trackFile(DocumentWindow *window, JournalStart start)
+{
+    if (window->textBox().textSize() <= kOwnCopyBytes)
+        trackFromCurrentText(window);
+    else
+        track(window, std::move(start));
+}
+
 bool RecoveryStore::adopt(DocumentWindow *window, const QString &journalPath, qsizetype validBytes)
 {
     track(window, {});

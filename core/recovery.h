@@ -40,6 +40,12 @@ public:
     // The same, starting from the window's text as it is at the first flush
     // (for text that no file and no start text describes).
     void trackFromCurrentText(DocumentWindow *window);
+    // A window that holds a file as it is on disk. Up to kOwnCopyBytes of
+    // text the journal keeps its own copy of it (from the text at the first
+    // flush), so that the file may change or go and the edits still come
+    // back; a larger file is named, by size and time, and only its edits kept.
+    void trackFile(DocumentWindow *window, JournalStart start);
+    static constexpr qint64 kOwnCopyBytes = 1 << 20;
     // Goes on with an existing journal (a recovered one), cut to its valid part.
     bool adopt(DocumentWindow *window, const QString &journalPath, qsizetype validBytes);
     // The window's journal is removed and its edits no longer recorded.

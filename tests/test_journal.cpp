@@ -4,6 +4,7 @@
 
 #include "child_process.h"
 #include "fake_toolkit.h"
+#include "document_io.h"
 #include "journal.h"
 #include "recovery.h"
 
@@ -347,9 +348,9 @@ private Q_SLOTS:
         run.logic.recovery().flushAll(false);
         const auto contents = ReadJournal(readFile(run.logic.recovery().journalPath(w)));
         QVERIFY(contents);
-        QCOMPARE(contents->start.source, JournalStart::Source::File);
-        QCOMPARE(contents->start.path, path);
-        QCOMPARE(contents->start.size, QFileInfo(path).size());
+        // a small file: the journal keeps its own copy, under the file's name
+        QCOMPARE(contents->start.caption, path);
+        QCOMPARE(replayed(*contents), QByteArray("first second"));
 
         // closed, the user answering "Нет": the journal goes all the same
         w->isModified = true;
@@ -360,39 +361,48 @@ private Q_SLOTS:
         QCOMPARE(names(run.path(QStringLiteral("recovery"))).filter(QStringLiteral(".journal")), QStringList());
     }
 
-    // An opened file comes back over the file as it is on disk, which stays
-    // untouched until Save; a file changed since, or gone, cannot take the
-    // edits: the user is told which document, and the journal is kept aside.
+    // An opened file comes back with its edits, and the file stays untouched
+    // until Save. Up to 1 MB the journal keeps its own copy of the text, so the
+    // file may change or go meanwhile; a larger one comes back only over the
+    // same file: changed or gone, the user is told which document could not be
+    // rebuilt, and the journal is kept aside.
     void openedFileComesBack_data()
     {
+        QTest::addColumn<bool>("large");
         QTest::addColumn<QString>("change"); // what happens to the file before the next start
         QTest::addColumn<bool>("recovered");
-        QTest::newRow("unchanged") << QString() << true;
-        QTest::newRow("changed") << QStringLiteral("changed") << false;
-        QTest::newRow("removed") << QStringLiteral("removed") << false;
-        QTest::newRow("never existed") << QStringLiteral("missing") << true;
+        QTest::newRow("unchanged") << false << QString() << true;
+        QTest::newRow("changed") << false << QStringLiteral("changed") << true;
+        QTest::newRow("removed") << false << QStringLiteral("removed") << true;
+        QTest::newRow("never existed") << false << QStringLiteral("missing") << true;
+        QTest::newRow("large, unchanged") << true << QString() << true;
+        QTest::newRow("large, changed") << true << QStringLiteral("changed") << false;
+        QTest::newRow("large, removed") << true << QStringLiteral("removed") << false;
     }
     void openedFileComesBack()
     {
+        QFETCH(bool, large);
         QFETCH(QString, change);
         QFETCH(bool, recovered);
         QTemporaryDir dir;
         writeFile(SettingsFilePath(dir.path(), kPreferencesFile), "40");
         const QString path = dir.path() + QStringLiteral("/документ.txt");
-        const QByteArray onDisk("\xcf\xf0\xe8\xe2\xe5\xf2\r\n"); // "Привет" in Windows-1251
-        if (change != QLatin1String("missing"))
+        const bool missing = change == QLatin1String("missing");
+        // "Привет" in Windows-1251, over 1 MB of text when large
+        const QByteArray onDisk = QByteArray("\xcf\xf0\xe8\xe2\xe5\xf2\r\n").repeated(large ? 100000 : 1);
+        if (!missing)
             writeFile(path, onDisk);
-        const QByteArray typed = QStringLiteral("Ещё ").toUtf8()
-            + (change == QLatin1String("missing") ? QByteArray() : QStringLiteral("Привет\r\n").toUtf8());
         QCOMPARE(earlierRun(dir.path(), [](FakeToolkit &tk, MainLogic &) {
             FakeWindow *w = tk.window(0);
             w->box.setCaret(0);
             w->box.replaceSelection(QStringLiteral("Ещё ").toUtf8());
-        }, false, {path}).section(QLatin1Char('\r'), 0, 0), change == QLatin1String("missing") ? QStringLiteral("Не удалось открыть файл %1:").arg(path) : QString());
+        }, false, {path}).section(QLatin1Char('\r'), 0, 0), missing ? QStringLiteral("Не удалось открыть файл %1:").arg(path) : QString());
         if (change == QLatin1String("changed"))
             writeFile(path, "other\r\n");
         else if (change == QLatin1String("removed"))
             QVERIFY(QFile::remove(path));
+        const QByteArray changedOnDisk = readFile(path);
+
         FakeToolkit tk;
         MainLogic logic(tk, dir.path());
         tk.logic = &logic;
@@ -402,13 +412,15 @@ private Q_SLOTS:
             QCOMPARE(tk.messages.size(), 1);
             QCOMPARE(tk.openWindows(), 1);
             QCOMPARE(tk.window(0)->caption(), path);
+            QByteArray typed = QStringLiteral("Ещё ").toUtf8();
+            if (!missing)
+                typed += ReadDocumentText(onDisk);
             QCOMPARE(tk.window(0)->box.text(), typed);
             QVERIFY(tk.window(0)->modified());
-            if (change.isEmpty())
-                QCOMPARE(readFile(path), onDisk);
+            QCOMPARE(readFile(path), changedOnDisk);
             QCOMPARE(logic.save(), MainLogic::SaveOutcome::Saved);
             // the text, and the one CR LF that Save puts after it
-            QCOMPARE(readFile(path), QByteArray("\xc5\xf9\xb8 ") + (change.isEmpty() ? onDisk : QByteArray()) + "\r\n");
+            QCOMPARE(readFile(path), QByteArray("\xc5\xf9\xb8 ") + (missing ? QByteArray() : onDisk) + "\r\n");
         } else {
             QCOMPARE(tk.openWindows(), 0);
             QCOMPARE(tk.messages.size(), 2);
@@ -416,6 +428,7 @@ private Q_SLOTS:
             QVERIFY2(told.startsWith(QStringLiteral("Документ %1 не удалось восстановить: ").arg(path)), qPrintable(told));
             QCOMPARE(names(dir.path() + QStringLiteral("/recovery/kept")).size(), 1);
             QVERIFY(told.contains(QStringLiteral("/recovery/kept/")));
+            QCOMPARE(readFile(path), changedOnDisk);
         }
     }
 
