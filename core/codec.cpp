@@ -84,10 +84,31 @@ char *writeUtf8(QByteArrayView bytes, char *dst)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
     const auto *end = p + bytes.size();
-    for (; p < end; ++p) {
-        std::memcpy(dst, &kUtf8Forms.packed[*p], 4);
-        dst += kUtf8Forms.length[*p];
+    const auto one = [&dst](unsigned char b) {
+        // every form stored whole, the pointer moved by its length: no
+        // branch on which kind of character it is
+        std::memcpy(dst, &kUtf8Forms.packed[b], 4);
+        dst += kUtf8Forms.length[b];
+    };
+    // Sixteen bytes at a time: in a Cyrillic text they are seldom all ASCII,
+    // so the test is as good as free there.
+    while (end - p >= 16) {
+        quint64 low;
+        quint64 high;
+        std::memcpy(&low, p, 8);
+        std::memcpy(&high, p + 8, 8);
+        if (((low | high) & 0x8080808080808080ull) == 0) {
+            // ASCII, as markup and Latin text come, in runs: copied as is
+            std::memcpy(dst, p, 16);
+            dst += 16;
+        } else {
+            for (int i = 0; i < 16; ++i)
+                one(p[i]);
+        }
+        p += 16;
     }
+    for (; p < end; ++p)
+        one(*p);
     return dst;
 }
 

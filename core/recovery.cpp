@@ -57,6 +57,12 @@ RecoveryStore::RecoveryStore(QString folder) : m_folder(std::move(folder)), m_pi
     m_syncTimer.setSingleShot(true);
     m_syncTimer.setInterval(kSyncMs);
     m_syncTimer.callOnTimeout([this] { syncAll(); });
+    m_tellTimer.setSingleShot(true);
+    m_tellTimer.setInterval(0);
+    m_tellTimer.callOnTimeout([this] {
+        if (onFailure)
+            onFailure(m_failure);
+    });
 }
 
 bool RecoveryStore::ensureFolder()
@@ -272,11 +278,14 @@ void RecoveryStore::fail(Journal &journal, const QString &reason)
         ::close(journal.fd);
         journal.fd = -1;
     }
-    if (!m_told && onFailure) {
+    if (!m_told) {
         m_told = true;
-        onFailure(QStringLiteral("Несохраненный текст не будет защищен от сбоя: не удалось записать файл "
-                                 "восстановления в папку %1:\r%2")
-                      .arg(QDir::toNativeSeparators(m_folder), reason));
+        m_failure = QStringLiteral("Несохраненный текст не будет защищен от сбоя: не удалось записать файл "
+                                   "восстановления в папку %1:\r%2")
+                        .arg(QDir::toNativeSeparators(m_folder), reason);
+        // Told from the event loop: a message box runs one of its own, in
+        // which windows may close while the journals are being walked here.
+        m_tellTimer.start();
     }
 }
 

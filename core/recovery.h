@@ -113,4 +113,6 @@ private:
     QHash<DocumentWindow *, Journal> m_journals;
     QTimer m_flushTimer;
     QTimer m_syncTimer;
+    QTimer m_tellTimer;
+    QString m_failure;
 };

@@ -141,6 +141,21 @@ private Q_SLOTS:
         }
     }
 
+    // Decoding copies ASCII sixteen bytes at a time: the same UTF-8 as byte by
+    // byte, wherever the runs start and end.
+    void decodingInBlocksMatchesByteByByte()
+    {
+        const QByteArray pattern = QByteArray("<p class=\"x\">The quick ") + "\xd1\xfa\xe5\xf8\xfc \x97 \xb9\x98 " + QByteArray(40, 'a')
+            + "\x80\xff\r\n";
+        for (int lead = 0; lead < 32; ++lead) {
+            const QByteArray bytes = QByteArray(lead, ' ') + pattern.repeated(3);
+            QString oneByOne;
+            for (const char b : bytes)
+                oneByOne += QChar(cp1251::toUnicode(static_cast<unsigned char>(b)));
+            QCOMPARE(cp1251::toUtf8(bytes), oneByOne.toUtf8());
+        }
+    }
+
     void readDocumentText_data()
     {
         QTest::addColumn<QByteArray>("file");
