@@ -237,6 +237,8 @@ __attribute__((target("ssse3"))) int encodeBlock(const unsigned char *p, unsigne
     // Up to the first byte that does not fit, or the whole block.
     const unsigned misfits = ~unsigned(_mm_movemask_epi8(fits)) & 0xFFFF;
     const int length = misfits ? __builtin_ctz(misfits) : kBlock;
+    if (length == 0)
+        return 0;
     const unsigned inBlock = (1u << length) - 1;
     const unsigned leads = unsigned(_mm_movemask_epi8(lead)) & inBlock;
     // A lead last is left for the next call with its second byte.

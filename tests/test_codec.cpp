@@ -105,6 +105,8 @@ private Q_SLOTS:
         QTest::newRow("words and spaces") << QStringLiteral("Съешь же ещё этих мягких французских булок, да выпей чаю.\r\n");
         QTest::newRow("other forms among letters") << QStringLiteral("Ёлка «ёж» №5 — €10 ЂђЎў\u00A0Ґґ…™ дом");
         QTest::newRow("ASCII") << QStringLiteral("<p>The quick brown fox jumps over the lazy dog 0123456789</p>\r\n");
+        // fuzz/findings/encoder-block-starting-with-another-character.txt
+        QTest::newRow("a block that starts with another form") << QStringLiteral("€‚„…†‡‰‹ЉЊЌЋЏђ‘’“”•–—™љ›њќћџ");
     }
     void blocksEncodeAsCharacterByCharacter()
     {
