@@ -10,9 +10,6 @@
 #include <QStandardPaths>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <string>
 #include <unistd.h>
 
 namespace {
@@ -52,61 +49,10 @@ void print(FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
-#if defined(__linux__) && defined(__GLIBC__)
-// What GLIBC_TUNABLES held before the restart below: "=value", or empty for unset.
-constexpr const char *kOriginalTunables = "KESTROVA_QUILLORA_ORIGINAL_TUNABLES";
-#endif
-
-// A large document lives in a few big buffers, and filling them costs a page
-// fault for every 4 KiB touched. Where the kernel hands out huge pages only to
-// memory that asks for them, the C library asks when this tunable is set, but
-// reads it only as the process starts: so the program starts itself once more
-// with it. Opening a 50 MB file then takes about a third less time on such a
-// system. A user's own setting of the tunable is left alone.
-void restartWithHugePages(char *argv[])
-{
-#if defined(__linux__) && defined(__GLIBC__)
-    if (const char *original = std::getenv(kOriginalTunables)) {
-        // Restarted: the library has read it; what this process starts gets
-        // the environment it was given.
-        if (*original)
-            setenv("GLIBC_TUNABLES", original + 1, 1);
-        else
-            unsetenv("GLIBC_TUNABLES");
-        unsetenv(kOriginalTunables);
-        return;
-    }
-    const char *tunables = std::getenv("GLIBC_TUNABLES");
-    if (tunables && std::strstr(tunables, "glibc.malloc.hugetlb"))
-        return;
-    const std::string original = tunables ? std::string("=") + tunables : std::string();
-    const std::string wanted = tunables && *tunables ? std::string(tunables) + ":glibc.malloc.hugetlb=1"
-                                                     : std::string("glibc.malloc.hugetlb=1");
-    // By its own path, not /proc/self/exe, so that the process keeps its name.
-    char self[4096];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0)
-        return;
-    self[length] = '\0';
-    setenv(kOriginalTunables, original.c_str(), 1);
-    setenv("GLIBC_TUNABLES", wanted.c_str(), 1);
-    execv(self, argv);
-    // Not restarted: go on as before.
-    if (tunables)
-        setenv("GLIBC_TUNABLES", original.c_str() + 1, 1);
-    else
-        unsetenv("GLIBC_TUNABLES");
-    unsetenv(kOriginalTunables);
-#else
-    Q_UNUSED(argv);
-#endif
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    restartWithHugePages(argv);
     // --help and --version answer on the terminal, with no window and no display.
     CommandLine line;
     {
