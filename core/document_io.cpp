@@ -9,6 +9,7 @@
 #include <QSaveFile>
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -70,16 +71,25 @@ namespace {
 
 // The size of the text a file reads as, to give the editor its exact size up
 // front: more is memory touched and kept, less makes it grow and copy mid-load.
-// A CR at the end of one piece is counted as a lone one: one pair too many at most.
 // Stops as soon as the text would be too large, whatever size the file claims.
 qint64 measureText(QFile &file)
 {
+    // Each byte from 80 up is two UTF-8 bytes, some three: one or two more.
+    // CR and LF each count one more, a CR LF pair two less: a lone CR or LF
+    // becomes CR LF, a pair stays.
     static const auto extra = [] {
         std::array<unsigned char, 256> e{};
         for (int b = 0x80; b < 0x100; ++b)
             e[b] = cp1251::toUnicode(static_cast<unsigned char>(b)) < 0x800 ? 1 : 2;
+        e['\r'] = e['\n'] = 1;
         return e;
     }();
+    constexpr quint64 kHigh = 0x8080808080808080ull;
+    constexpr quint64 kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    // The high bit of every byte of v that is zero, and only of those.
+    const auto zeroBytes = [](quint64 v) { return ~(((v & kLow7) + kLow7) | v) & kHigh; };
+    // How many bytes have their high bit set, for a mask of high bits only.
+    const auto count = [](quint64 highBits) { return qint64(((highBits >> 7) * 0x0101010101010101ull) >> 56); };
     QByteArray raw(kPiece, Qt::Uninitialized);
     qint64 size = 0;
     bool afterCr = false;
@@ -87,31 +97,30 @@ qint64 measureText(QFile &file)
     for (qint64 n; size <= kMaxDocumentBytes && (n = file.read(raw.data(), raw.size())) > 0;) {
         size += n;
         const auto *p = reinterpret_cast<const unsigned char *>(raw.constData());
-        const auto zeroByte = [](quint64 v) { return (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull; };
-        for (qint64 i = 0; i < n;) {
-            // Eight bytes at once where they hold no line end and nothing
-            // from 80 to BF: ASCII adds nothing, each letter (C0 up) one.
-            if (i + 8 <= n) {
-                quint64 w;
-                std::memcpy(&w, p + i, 8);
-                const quint64 high = w & 0x8080808080808080ull;
-                const quint64 midRange = high & ~(w << 1); // bit 7 set, bit 6 clear
-                const quint64 lineEnds = zeroByte(w ^ 0x0D0D0D0D0D0D0D0Dull) | zeroByte(w ^ 0x0A0A0A0A0A0A0A0Aull);
-                if (!(midRange | lineEnds)) {
-                    // the high bits counted by one multiply: each byte holds 0 or 1
-                    size += qint64(((high >> 7) * 0x0101010101010101ull) >> 56);
-                    afterCr = false;
-                    i += 8;
-                    continue;
-                }
+        qint64 i = 0;
+        for (; i + 8 <= n; i += 8) {
+            quint64 w;
+            std::memcpy(&w, p + i, 8);
+            const quint64 high = w & kHigh;
+            size += count(high);
+            // 80 to BF: bit 7 set, bit 6 clear; a few of them are three bytes
+            for (quint64 mid = high & ~(w << 1); mid; mid &= mid - 1)
+                size += extra[p[i + std::countr_zero(mid) / 8]] - 1;
+            const quint64 cr = zeroBytes(w ^ 0x0D0D0D0D0D0D0D0Dull);
+            const quint64 lf = zeroBytes(w ^ 0x0A0A0A0A0A0A0A0Aull);
+            if (cr | lf) {
+                size += count(cr) + count(lf) - 2 * count(cr & (lf >> 8));
+                if (afterCr && (lf & 0x80))
+                    size -= 2;
             }
-            for (const qint64 stop = std::min(n, i + 8); i < stop; ++i) {
-                const unsigned char b = p[i];
-                size += extra[b];
-                // a lone LF or CR becomes CR LF
-                size += (b == '\n' && !afterCr) | (b == '\r' && (i + 1 == n || p[i + 1] != '\n'));
-                afterCr = b == '\r';
-            }
+            afterCr = (cr >> 63) != 0;
+        }
+        for (; i < n; ++i) {
+            const unsigned char b = p[i];
+            size += extra[b];
+            if (b == '\n' && afterCr)
+                size -= 2;
+            afterCr = b == '\r';
         }
         last = raw[n - 1];
     }

@@ -5,6 +5,16 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+// Remembers the size a load announced before it began.
+struct SizedBox : MemoryTextBox {
+    qsizetype announced = -1;
+    void beginLoad(qsizetype bytes) override
+    {
+        announced = bytes;
+        MemoryTextBox::beginLoad(bytes);
+    }
+};
+
 class TestCodec : public QObject {
     Q_OBJECT
 
@@ -200,6 +210,7 @@ private Q_SLOTS:
         QTest::newRow("CR LF split") << lead + "\r\nb";
         QTest::newRow("lone CR at the end of a piece") << lead + "\rb";
         QTest::newRow("Cyrillic across the boundary") << lead + "\xc6\xc6\r\n\xdf";
+        QTest::newRow("CR LF split, a word before") << QByteArray((1 << 20) - 8, 'a') + "\xb9\x97\xab" "1234\r\n\xdf";
     }
     void loadAcrossPieces()
     {
@@ -210,23 +221,17 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(file);
         f.close();
-        MemoryTextBox box;
+        SizedBox box;
         QCOMPARE(LoadDocument(path, box), QString());
         QCOMPARE(box.text(), ReadDocumentText(file));
+        // measured exactly, across the pieces too
+        QCOMPARE(box.announced, box.text().size());
     }
 
     // The editor is given the text's size before the load, measured eight
     // bytes at a time where it can be: exact whatever falls where in a word.
     void loadAnnouncesTheTextsSize()
     {
-        struct SizedBox : MemoryTextBox {
-            qsizetype announced = -1;
-            void beginLoad(qsizetype bytes) override
-            {
-                announced = bytes;
-                MemoryTextBox::beginLoad(bytes);
-            }
-        };
         const QList<QByteArray> bodies = {
             "\xd1\xfa\xe5\xf8\xfc \xe6\xe5 \xe5\xf9\xb8 \xfd\xf2\xe8\xf5\r\n", // Cyrillic, ё, CR LF
             "\xab\xea\xe0\xe2\xfb\xf7\xea\xe8\xbb \xb9 \x97 \x88\n",            // « » № — € and a lone LF
