@@ -391,14 +391,20 @@ QString RecoveryStore::keepAside(const QString &path, const QString &name)
 
 void RecoveryStore::removeStaleLocks()
 {
-    static const QRegularExpression lockName(QStringLiteral("^(\\d{1,10})\\.lock$"));
+    // Lock files, and fresh journals that a compaction cut short never put
+    // in place (the journal they were to replace is still whole).
+    static const QRegularExpression leftName(QStringLiteral("^(\\d{1,10})(\\.lock|-\\d{1,10}\\.journal\\.new)$"));
     for (const QString &name : QDir(m_folder).entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
-        const QRegularExpressionMatch match = lockName.match(name);
+        const QRegularExpressionMatch match = leftName.match(name);
         if (!match.hasMatch())
             continue;
         const qint64 pid = match.captured(1).toLongLong();
         if (running(pid))
             continue;
+        if (match.captured(2) != QLatin1String(".lock")) {
+            ::unlink(encodedPath(m_folder + QLatin1Char('/') + name).constData());
+            continue;
+        }
         // Only when none of its journals is left to offer.
         if (QDir(m_folder).entryList({QStringLiteral("%1-*.journal").arg(pid)}, QDir::Files).isEmpty())
             ::unlink(encodedPath(m_folder + QLatin1Char('/') + name).constData());

@@ -65,7 +65,7 @@ public:
     // Moves a journal out of the way, into recovery/kept/ under that name;
     // its new path.
     QString keepAside(const QString &path, const QString &name);
-    // Lock files of copies no longer running.
+    // Lock files (and unfinished compactions) of copies no longer running.
     void removeStaleLocks();
 
     // The window's journal file, empty until its first flush (for tests).

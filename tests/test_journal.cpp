@@ -219,6 +219,7 @@ private Q_SLOTS:
         put(QStringLiteral("999993-4.journal")); // lock file left unlocked: ended
         writeFile(folder + QStringLiteral("/999993.lock"), "999993\n");
         put(QStringLiteral("notes.txt"));
+        put(QStringLiteral("999993-4.journal.new")); // a compaction cut short
         put(QStringLiteral("12-ab.journal"));
         QVERIFY(QFile::link(folder + QStringLiteral("/999991-1.journal"), folder + QStringLiteral("/999994-1.journal")));
         const int held = ::open(QFile::encodeName(folder + QStringLiteral("/999992.lock")).constData(), O_RDONLY);
@@ -244,6 +245,8 @@ private Q_SLOTS:
         QVERIFY(store.claim(folder + QStringLiteral("/999993-4.journal")).isEmpty());
         store.removeStaleLocks();
         QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/999993.lock")));
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/999993-4.journal.new")));
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/notes.txt")));
         QVERIFY(QFileInfo::exists(folder + QStringLiteral("/999992.lock")));
         ::close(held);
         QCOMPARE(store.leftovers().size(), 2); // 999991 and, its lock now free, 999992
