@@ -373,42 +373,52 @@ int main(int argc, char *argv[])
             std::printf("cannot write %s\n", qUtf8Printable(file));
             return 1;
         }
-        QList<Result> results;
-        for (const Program &program : all) {
-            Result result;
-            result.program = program.name;
-            if (!installed(program.executable)) {
-                result.failure = QStringLiteral("not installed");
-                results << result;
-                continue;
-            }
-            std::vector<double> idle;
-            std::vector<double> shown;
-            std::vector<double> peak;
-            for (int i = 0; i < runs; ++i) {
+        // On disk before anyone reads it: the kernel's write-back of a fresh
+        // file would otherwise slow down whichever program comes first.
+        ::sync();
+        struct Samples {
+            std::vector<double> idle, shown, peak;
+            QString failure;
+        };
+        QList<Samples> samples(all.size());
+        // Round by round, every program once a round, so that whatever else
+        // the machine does falls on all of them alike.
+        for (int round = 0; round < runs; ++round) {
+            for (qsizetype p = 0; p < all.size(); ++p) {
+                Samples &mine = samples[p];
+                if (!installed(all[p].executable))
+                    mine.failure = QStringLiteral("not installed");
+                if (!mine.failure.isEmpty())
+                    continue;
                 QTemporaryDir home(work + QStringLiteral("/home-XXXXXX"));
-                const Run run = runOnce(display, program, file, home.path());
+                const Run run = runOnce(display, all[p], file, home.path());
                 if (!run.ok) {
-                    result.failure = run.failure;
-                    break;
+                    mine.failure = run.failure;
+                    continue;
                 }
-                idle.push_back(run.idleMs);
-                shown.push_back(run.shownMs);
-                peak.push_back(run.peakMiB);
+                mine.idle.push_back(run.idleMs);
+                mine.shown.push_back(run.shownMs);
+                mine.peak.push_back(run.peakMiB);
             }
+        }
+        QList<Result> results;
+        for (qsizetype p = 0; p < all.size(); ++p) {
+            Result result;
+            result.program = all[p].name;
+            result.failure = samples[p].failure;
             if (result.failure.isEmpty()) {
                 result.measured = true;
-                result.ms = median(idle);
-                result.shownMs = median(shown);
-                result.mib = median(peak);
-                std::printf("open-to-idle %dMB %s %.0f ms %.0f MiB\n", sizeMB, qUtf8Printable(program.name), result.ms,
+                result.ms = median(samples[p].idle);
+                result.shownMs = median(samples[p].shown);
+                result.mib = median(samples[p].peak);
+                std::printf("open-to-idle %dMB %s %.0f ms %.0f MiB\n", sizeMB, qUtf8Printable(result.program), result.ms,
                             result.mib);
             } else {
-                std::printf("  ! %dMB %s: %s\n", sizeMB, qUtf8Printable(program.name), qUtf8Printable(result.failure));
+                std::printf("  ! %dMB %s: %s\n", sizeMB, qUtf8Printable(result.program), qUtf8Printable(result.failure));
             }
-            std::fflush(stdout);
             results << result;
         }
+        std::fflush(stdout);
         bySize << results;
     }
     XCloseDisplay(display);
