@@ -75,8 +75,8 @@ SciEditor::SciEditor(QWidget *parent) : QsciScintilla(parent)
     setEolVisibility(false);
     setWrapMode(WrapNone);
     // Of the change notifications only those sent before an insertion or a
-    // deletion, which carry the change: the journal of unsaved edits and a
-    // screen reader's index follow the text by them. Any other (those sent
+    // deletion, which say where and how much: the journal of unsaved edits
+    // and a screen reader's index follow the text by them. Any other (those sent
     // after a change in particular) runs QScintilla's own handler, which
     // counts characters from the start of the document on every edit.
     send(SCI_SETMODEVENTMASK, SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE);

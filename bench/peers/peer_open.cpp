@@ -6,9 +6,9 @@
 //   peer_open EDITOR WORK_DIR [runs [program...]]
 //
 // EDITOR is this editor's executable; WORK_DIR takes the generated files and
-// a fresh HOME for every run; naming programs
-// measures only those. Needs DISPLAY (scripts/bench --peers starts
-// Xvfb and a D-Bus session around it). Reports and never fails on a figure.
+// a fresh HOME for every run; naming programs measures only those. Needs
+// DISPLAY (scripts/bench --peers starts Xvfb and a D-Bus session around it).
+// Reports and never fails on a figure.
 
 #include "text_maker.h"
 
