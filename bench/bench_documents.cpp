@@ -16,6 +16,7 @@
 #include "codec.h"
 #include "document_form.h"
 #include "document_io.h"
+#include "figures.h"
 #include "main_form.h"
 #include "recovery.h"
 #include "sci_accessible.h"
@@ -58,21 +59,6 @@ double msSince(const QElapsedTimer &timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-double percentile(std::vector<double> values, double fraction)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    // The smallest value that at least this fraction of the values do not exceed.
-    const auto rank = std::max<std::size_t>(1, std::size_t(std::ceil(fraction * double(values.size()))));
-    return values[std::min(rank, values.size()) - 1];
-}
-
-double median(const std::vector<double> &values)
-{
-    return percentile(values, 0.5);
-}
-
 // The writes to disk in particular vary from run to run.
 template<typename Work>
 double medianOfThree(Work work)
@@ -85,19 +71,6 @@ double medianOfThree(Work work)
         runs.push_back(msSince(timer));
     }
     return median(runs);
-}
-
-// A line of /proc/self/status, in KiB.
-qint64 procStatusKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
-    return -1;
 }
 
 const char *verdict(bool pass)
@@ -305,7 +278,7 @@ std::vector<double> boldRuns(BenchWindow &window, SciEditor *editor)
 // One size, in this process; with keysOnly, only the open and the typing.
 int runSize(int sizeMiB, bool keysOnly)
 {
-    const qint64 kibBefore = procStatusKiB("VmRSS");
+    const qint64 kibBefore = procStatusKiB(QStringLiteral("self"), "VmRSS");
     QTemporaryDir dir;
     if (!dir.isValid()) {
         std::printf("cannot create a temporary folder\n");
@@ -342,7 +315,7 @@ int runSize(int sizeMiB, bool keysOnly)
     while (!(window.windowHandle() && window.windowHandle()->isExposed()) && exposing.elapsed() < 5000)
         QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    const qint64 kibShown = procStatusKiB("VmHWM");
+    const qint64 kibShown = procStatusKiB(QStringLiteral("self"), "VmHWM");
 
     // The editor first, so that the peak memory is its own and not the floors' buffers.
     double openMs = 0;
@@ -418,7 +391,7 @@ int runSize(int sizeMiB, bool keysOnly)
     if (QFileInfo(saved).size() != fileBytes + kKeystrokes + 2)
         std::printf("  ! saved %lld bytes, expected %lld\n", QFileInfo(saved).size(), fileBytes + kKeystrokes + 2);
 
-    const qint64 kibPeak = procStatusKiB("VmHWM");
+    const qint64 kibPeak = procStatusKiB(QStringLiteral("self"), "VmHWM");
 
     // Bold on a 1 KB document, for comparison.
     double smallOpenMs = 0;

@@ -10,10 +10,12 @@
 // DISPLAY (scripts/bench --peers starts Xvfb and a D-Bus session around it).
 // Reports and never fails on a figure.
 
+#include "figures.h"
 #include "text_maker.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <X11/Xatom.h>
@@ -22,8 +24,9 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -95,10 +98,30 @@ bool installed(const QString &executable)
 {
     if (executable.contains(QLatin1Char('/')))
         return QFileInfo(executable).isExecutable();
-    for (const QString &dir : qEnvironmentVariable("PATH").split(QLatin1Char(':')))
-        if (QFileInfo(dir + QLatin1Char('/') + executable).isExecutable())
-            return true;
-    return false;
+    return !QStandardPaths::findExecutable(executable).isEmpty();
+}
+
+// A window property of that type, as Xlib gives it: items of 8 or 32 bits
+// (the latter held in longs); empty when the window has none.
+struct Property {
+    std::vector<unsigned char> bytes;
+    int format = 0;
+    unsigned long items = 0;
+};
+
+Property windowProperty(Display *display, Window window, Atom name, Atom type, long length)
+{
+    Property property;
+    Atom actualType = None;
+    unsigned long after = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(display, window, name, 0, length, False, type, &actualType, &property.format,
+                           &property.items, &after, &data) != Success || !data)
+        return {};
+    const std::size_t itemBytes = property.format == 32 ? sizeof(long) : std::size_t(property.format / 8);
+    property.bytes.assign(data, data + property.items * itemBytes);
+    XFree(data);
+    return property;
 }
 
 // Window titles, in either of the two properties a toolkit sets.
@@ -106,22 +129,13 @@ std::string windowTitle(Display *display, Window window)
 {
     static const Atom netWmName = XInternAtom(display, "_NET_WM_NAME", False);
     static const Atom utf8String = XInternAtom(display, "UTF8_STRING", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long after = 0;
-    unsigned char *data = nullptr;
-    std::string title;
-    if (XGetWindowProperty(display, window, netWmName, 0, 1024, False, utf8String, &type, &format, &items, &after,
-                           &data) == Success && data) {
-        title.assign(reinterpret_cast<const char *>(data), items);
-        XFree(data);
-    }
+    const Property name = windowProperty(display, window, netWmName, utf8String, 1024);
+    std::string title(name.bytes.begin(), name.bytes.end());
     if (title.empty()) {
-        char *name = nullptr;
-        if (XFetchName(display, window, &name) && name) {
-            title = name;
-            XFree(name);
+        char *legacy = nullptr;
+        if (XFetchName(display, window, &legacy) && legacy) {
+            title = legacy;
+            XFree(legacy);
         }
     }
     return title;
@@ -130,19 +144,12 @@ std::string windowTitle(Display *display, Window window)
 std::optional<long> windowPid(Display *display, Window window)
 {
     static const Atom netWmPid = XInternAtom(display, "_NET_WM_PID", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long after = 0;
-    unsigned char *data = nullptr;
-    std::optional<long> pid;
-    if (XGetWindowProperty(display, window, netWmPid, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data)
-            == Success && data) {
-        if (items == 1 && format == 32)
-            pid = *reinterpret_cast<const long *>(data);
-        XFree(data);
-    }
-    return pid;
+    const Property pid = windowProperty(display, window, netWmPid, XA_CARDINAL, 1);
+    if (pid.items != 1 || pid.format != 32)
+        return std::nullopt;
+    long value = 0;
+    std::memcpy(&value, pid.bytes.data(), sizeof value);
+    return value;
 }
 
 // A viewable window of the process (where it names its process) whose title
@@ -183,17 +190,6 @@ double cpuMs(clockid_t clock)
     if (clock_gettime(clock, &ts) != 0)
         return -1;
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-qint64 peakKiB(pid_t pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
 }
 
 struct Run {
@@ -300,7 +296,7 @@ Run runOnce(Display *display, const Program &program, const QString &file, const
         const Sample &first = samples[from];
         if (last.cpu - first.cpu < kQuietShare * (last.wall - first.wall)) {
             run.idleMs = first.wall - start;
-            run.peakMiB = double(peakKiB(pid)) / 1024;
+            run.peakMiB = double(procStatusKiB(QString::number(pid), "VmHWM")) / 1024;
             run.ok = true;
             break;
         }
@@ -316,14 +312,6 @@ Run runOnce(Display *display, const Program &program, const QString &file, const
     kill(-pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     return run;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[(values.size() - 1) / 2];
 }
 
 struct Result {
