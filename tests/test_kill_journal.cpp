@@ -6,6 +6,7 @@
 #include "journal.h"
 #include "kill_journal_script.h"
 #include "recovery.h"
+#include "spawn_child.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -15,11 +16,8 @@
 #include <QtTest>
 
 #include <csignal>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char **environ;
 
 namespace {
 
@@ -50,21 +48,7 @@ struct Child {
 
     bool start(const QString &folder)
     {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return false;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        const QByteArray program = QUILLORA_JOURNAL_CHILD;
-        const QByteArray path = QFile::encodeName(folder);
-        char *argv[] = {const_cast<char *>(program.constData()), const_cast<char *>(path.constData()), nullptr};
-        const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        out = fds[0];
-        if (rc != 0)
+        if (!spawnChild(QUILLORA_JOURNAL_CHILD, folder, pid, out))
             return false;
         // Up to "ready": the session starts after it.
         char c = 0;

@@ -4,6 +4,7 @@
 // would take for a document.
 
 #include "kill_save_data.h"
+#include "spawn_child.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -13,11 +14,8 @@
 #include <QtTest>
 
 #include <csignal>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char **environ;
 
 namespace {
 
@@ -43,21 +41,7 @@ struct Child {
 
     bool start(const QString &target)
     {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return false;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        const QByteArray program = QUILLORA_SAVE_CHILD;
-        const QByteArray path = QFile::encodeName(target);
-        char *argv[] = {const_cast<char *>(program.constData()), const_cast<char *>(path.constData()), nullptr};
-        const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        out = fds[0];
-        if (rc != 0)
+        if (!spawnChild(QUILLORA_SAVE_CHILD, target, pid, out))
             return false;
         char buffer[16];
         return read(out, buffer, sizeof buffer) > 0; // "ready"
