@@ -101,13 +101,14 @@ bool MainLogic::recover(const QString &journalPath)
     const QString journal = m_recovery->claim(journalPath);
     if (journal.isEmpty())
         return false;
+    const QString leftName = QFileInfo(journalPath).fileName();
     QFile file(journal);
     QByteArray bytes;
     if (file.open(QIODevice::ReadOnly))
         bytes = file.readAll();
     const std::optional<JournalContents> contents = ReadJournal(bytes);
     if (!contents) {
-        keepJournal(journal, QFileInfo(journalPath).fileName(), QFileInfo(journalPath).fileName(),
+        keepJournal(journal, leftName, leftName,
                     file.error() == QFileDevice::NoError ? QStringLiteral("файл восстановления поврежден.")
                                                           : file.errorString());
         return false;
@@ -122,7 +123,7 @@ bool MainLogic::recover(const QString &journalPath)
                                          : info.isFile() && info.size() == start.size
                                                && info.lastModified().toMSecsSinceEpoch() == start.modifiedMs;
         if (!same) {
-            keepJournal(journal, QFileInfo(journalPath).fileName(), document,
+            keepJournal(journal, leftName, document,
                         info.exists() || start.size < 0 ? QStringLiteral("файл %1 изменился с тех пор, как его открыли.").arg(start.path)
                                                         : QStringLiteral("файла %1 больше нет.").arg(start.path));
             return false;
@@ -147,7 +148,7 @@ bool MainLogic::recover(const QString &journalPath)
     if (!failure.isEmpty()) {
         m_recovery->forget(window);
         m_tk.closeDocumentWindow(window);
-        keepJournal(journal, QFileInfo(journalPath).fileName(), document, failure);
+        keepJournal(journal, leftName, document, failure);
         return false;
     }
     window->markModified();

@@ -217,10 +217,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, file);
         QTemporaryDir dir;
         const QString path = dir.path() + QStringLiteral("/big.txt");
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(file);
-        f.close();
+        writeFile(path, file);
         SizedBox box;
         QCOMPARE(LoadDocument(path, box), QString());
         QCOMPARE(box.text(), ReadDocumentText(file));
@@ -243,10 +240,7 @@ private Q_SLOTS:
         for (const QByteArray &body : bodies) {
             for (int lead = 0; lead < 9; ++lead) {
                 const QByteArray file = QByteArray(lead, 'x') + body.repeated(5);
-                QFile f(path);
-                QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-                f.write(file);
-                f.close();
+                writeFile(path, file);
                 SizedBox box;
                 QCOMPARE(LoadDocument(path, box), QString());
                 QCOMPARE(box.text(), ReadDocumentText(file));

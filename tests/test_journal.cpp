@@ -64,6 +64,20 @@ QByteArray replayed(const JournalContents &contents)
     return text;
 }
 
+// A start of the program on the settings folder, the recovery question (if
+// asked) answered as given.
+struct Start {
+    FakeToolkit tk;
+    MainLogic logic;
+    Start(const QString &dir, std::optional<Toolkit::Answer> answer, const QStringList &files = {}) : logic(tk, dir)
+    {
+        tk.logic = &logic;
+        if (answer)
+            tk.answers << *answer;
+        logic.startUp(files);
+    }
+};
+
 // One run of the program in a process of its own (journals are named after
 // the process): starts up, does what body does, then ends as Exit ends it,
 // or, with crash, dies right after its journals are written. Returns what
@@ -72,17 +86,14 @@ QString earlierRun(const QString &dir, const std::function<void(FakeToolkit &, M
                    const QStringList &files = {})
 {
     return runInChild([&]() -> QString {
-        FakeToolkit tk;
-        MainLogic logic(tk, dir);
-        tk.logic = &logic;
-        logic.startUp(files);
-        body(tk, logic);
+        Start run(dir, {}, files);
+        body(run.tk, run.logic);
         if (crash) {
-            logic.recovery().flushAll(false);
+            run.logic.recovery().flushAll(false);
             _exit(0);
         }
-        logic.prepareExit();
-        return tk.messages.isEmpty() ? QString() : tk.messages.first().text;
+        run.logic.prepareExit();
+        return run.tk.messages.isEmpty() ? QString() : run.tk.messages.first().text;
     });
 }
 
@@ -276,11 +287,9 @@ private Q_SLOTS:
             w->box.replaceSelection(inserted);
             w->isModified = true;
         }, !html), QString());
-        FakeToolkit tk;
-        MainLogic logic(tk, dir.path());
-        tk.logic = &logic;
-        tk.answers << Toolkit::Answer::Yes;
-        logic.startUp();
+        Start start(dir.path(), Toolkit::Answer::Yes);
+        FakeToolkit &tk = start.tk;
+        MainLogic &logic = start.logic;
         QCOMPARE(tk.messages.size(), 1);
         QCOMPARE(tk.messages[0].text, QStringLiteral("Найдены несохраненные документы (1). Восстановить их?"));
         QCOMPARE(tk.messages[0].title, QStringLiteral("Kestrova Quillora"));
@@ -313,11 +322,8 @@ private Q_SLOTS:
                 static_cast<FakeWindow *>(logic.LoadTxt())->box.replaceSelection("lost on purpose");
         }), QString());
         for (int run = 1; run < 3; ++run) {
-            FakeToolkit tk;
-            MainLogic logic(tk, dir.path());
-            tk.logic = &logic;
-            tk.answers << Toolkit::Answer::No;
-            logic.startUp();
+            Start start(dir.path(), Toolkit::Answer::No);
+            FakeToolkit &tk = start.tk;
             if (run == 1) {
                 QCOMPARE(tk.messages.size(), 1);
                 QVERIFY(tk.messages[0].text.contains(QStringLiteral("(2)")));
@@ -406,11 +412,9 @@ private Q_SLOTS:
             QVERIFY(QFile::remove(path));
         const QByteArray changedOnDisk = readFile(path);
 
-        FakeToolkit tk;
-        MainLogic logic(tk, dir.path());
-        tk.logic = &logic;
-        tk.answers << Toolkit::Answer::Yes;
-        logic.startUp();
+        Start start(dir.path(), Toolkit::Answer::Yes);
+        FakeToolkit &tk = start.tk;
+        MainLogic &logic = start.logic;
         if (recovered) {
             QCOMPARE(tk.messages.size(), 1);
             QCOMPARE(tk.openWindows(), 1);
@@ -442,11 +446,8 @@ private Q_SLOTS:
         writeFile(SettingsFilePath(dir.path(), kPreferencesFile), "40");
         QVERIFY(QDir().mkpath(dir.path() + QStringLiteral("/recovery")));
         writeFile(dir.path() + QStringLiteral("/recovery/999991-3.journal"), "KQJRNL1\ngarbage");
-        FakeToolkit tk;
-        MainLogic logic(tk, dir.path());
-        tk.logic = &logic;
-        tk.answers << Toolkit::Answer::Yes;
-        logic.startUp();
+        Start start(dir.path(), Toolkit::Answer::Yes);
+        FakeToolkit &tk = start.tk;
         QCOMPARE(tk.messages.size(), 2);
         QVERIFY2(tk.messages[1].text.startsWith(QStringLiteral("Документ 999991-3.journal не удалось восстановить")),
                  qPrintable(tk.messages[1].text));

@@ -498,6 +498,20 @@ private Q_SLOTS:
             QVERIFY(ApplyJournalEdit(text, edit));
         QCOMPARE(text, w->textBox().text());
         QVERIFY(w->textBox().text().contains(QStringLiteral("вставка\r\nв две строки").toUtf8()));
+
+        // Replayed into another real text box, as recovery does: the same
+        // text, with nothing for its own journal or its undo history.
+        DocumentForm *other = static_cast<DocumentForm *>(p.form->logic().LoadTxt());
+        TextBox &box = other->textBox();
+        box.setText(contents->start.text);
+        for (const JournalEdit &edit : contents->edits)
+            QVERIFY(box.replayEdit(edit.position, edit.removed, edit.inserted));
+        QCOMPARE(box.text(), w->textBox().text());
+        QVERIFY(!other->editor()->isUndoAvailable());
+        QVERIFY(!box.replayEdit(box.textSize() + 1, 0, "x"));
+        QVERIFY(!box.replayEdit(0, box.textSize() + 1, ""));
+        journals.flushAll(false);
+        QVERIFY(journals.journalPath(other).isEmpty());
     }
 
     void fontAndColoursFromFontIni()

@@ -132,12 +132,8 @@ bool SciTextBox::replayEdit(qint64 position, qint64 removed, QByteArrayView inse
     m_loading = true;
     const long collecting = send(Sci::SCI_GETUNDOCOLLECTION);
     send(Sci::SCI_SETUNDOCOLLECTION, 0);
-    if (removed > 0)
-        send(Sci::SCI_DELETERANGE, static_cast<unsigned long>(position), long(removed));
-    if (!inserted.isEmpty()) {
-        send(Sci::SCI_SETTARGETRANGE, static_cast<unsigned long>(position), long(position));
-        send(Sci::SCI_REPLACETARGET, static_cast<unsigned long>(inserted.size()), reinterpret_cast<long>(inserted.data()));
-    }
+    send(Sci::SCI_SETTARGETRANGE, static_cast<unsigned long>(position), long(position + removed));
+    send(Sci::SCI_REPLACETARGET, static_cast<unsigned long>(inserted.size()), reinterpret_cast<long>(inserted.data()));
     send(Sci::SCI_EMPTYUNDOBUFFER);
     send(Sci::SCI_SETUNDOCOLLECTION, static_cast<unsigned long>(collecting));
     m_loading = false;
