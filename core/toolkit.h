@@ -54,8 +54,11 @@ QString MenuItemName(MenuItem item);
 class Toolkit {
 public:
     using Icon = MessageIcon;
-    enum class Buttons { Ok, YesNo };
-    enum class Answer { Ok, Yes, No };
+    // YesNo cannot be escaped: Escape and the close box do nothing, since a
+    // "No" that slipped through would throw text away. YesNoOrLater takes
+    // Escape and the close box as Later: neither yes nor no, asked again next time.
+    enum class Buttons { Ok, YesNo, YesNoOrLater };
+    enum class Answer { Ok, Yes, No, Later };
 
     struct FileChoice {
         QString path;        // empty when cancelled
@@ -88,6 +91,10 @@ public:
     virtual bool closeDocumentWindow(DocumentWindow *window) = 0;
 
     virtual void setMenuItemVisible(MenuItem item, bool visible) = 0;
+
+    // A standing warning in the main window that takes no focus and no key
+    // (the journal of unsaved edits cannot be written); an empty text takes it away.
+    virtual void setRecoveryWarning(const QString &text) = 0;
 
     // The dialogs. Each is shown modally, starts from the values given, and
     // hands back what the user chose, or nothing when cancelled. A check, when

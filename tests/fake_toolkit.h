@@ -203,6 +203,7 @@ public:
         return true;
     }
     void setMenuItemVisible(MenuItem item, bool visible) override { menu[int(item)] = visible; }
+    void setRecoveryWarning(const QString &text) override { recoveryWarnings << text; }
 
     std::optional<FontTagInput> askFontTag() override { return fontTag.run(*this); }
     std::optional<ParagraphInput> askParagraph() override { return paragraph.run(*this); }
@@ -248,6 +249,8 @@ public:
     DocumentWindow *active = nullptr;
     std::vector<std::unique_ptr<FakeWindow>> windows;
     QList<Message> messages;
+    // Every warning set, an empty one where it was taken away.
+    QStringList recoveryWarnings;
     QList<Answer> answers;
     QStringList inputPrompts;
     QStringList inputAnswers;

@@ -26,6 +26,7 @@
 #include <QMimeData>
 #include <QStatusBar>
 #include <QIcon>
+#include <QVBoxLayout>
 
 #include <functional>
 
@@ -43,7 +44,7 @@ struct MenuRow {
 
 MainForm::MainForm(const QString &programDirectory, QWidget *parent)
     : QMainWindow(parent), m_logic(*this, programDirectory), m_mdi(new QMdiArea(this)),
-      m_ready(new QLabel(QStringLiteral("Готово"), this))
+      m_ready(new QLabel(QStringLiteral("Готово"), this)), m_recoveryWarning(new QLabel(this))
 {
     setObjectName(QStringLiteral("main_form"));
     setWindowTitle(kProductName);
@@ -52,7 +53,26 @@ MainForm::MainForm(const QString &programDirectory, QWidget *parent)
     m_mdi->setBackground(palette().brush(QPalette::Dark));
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setCentralWidget(m_mdi);
+    // The warning stands above the document windows; a label takes no focus,
+    // so it never catches the keys being typed.
+    m_recoveryWarning->setObjectName(QStringLiteral("recoveryWarning"));
+    m_recoveryWarning->setWordWrap(true);
+    m_recoveryWarning->setTextFormat(Qt::PlainText);
+    m_recoveryWarning->setFocusPolicy(Qt::NoFocus);
+    m_recoveryWarning->setContentsMargins(8, 4, 8, 4);
+    m_recoveryWarning->setAutoFillBackground(true);
+    QPalette warningColours = m_recoveryWarning->palette();
+    warningColours.setColor(QPalette::Window, QColor(0xFF, 0xE0, 0x80));
+    warningColours.setColor(QPalette::WindowText, Qt::black);
+    m_recoveryWarning->setPalette(warningColours);
+    m_recoveryWarning->hide();
+    auto *centre = new QWidget(this);
+    auto *column = new QVBoxLayout(centre);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_recoveryWarning);
+    column->addWidget(m_mdi, 1);
+    setCentralWidget(centre);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &MainForm::subWindowActivated);
 
     // A permanent label: a temporary message would vanish under menu hints.
@@ -451,6 +471,15 @@ bool MainForm::closeDocumentWindow(DocumentWindow *window)
 void MainForm::setMenuItemVisible(MenuItem item, bool visible)
 {
     m_ruled[int(item)]->setVisible(visible);
+}
+
+void MainForm::setRecoveryWarning(const QString &text)
+{
+    QString shown = text;
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    m_recoveryWarning->setText(shown);
+    m_recoveryWarning->setAccessibleName(shown);
+    m_recoveryWarning->setVisible(!text.isEmpty());
 }
 
 namespace {

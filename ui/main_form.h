@@ -46,6 +46,7 @@ public:
     QList<DocumentWindow *> documentWindows() override;
     bool closeDocumentWindow(DocumentWindow *window) override;
     void setMenuItemVisible(MenuItem item, bool visible) override;
+    void setRecoveryWarning(const QString &text) override;
     std::optional<FontTagInput> askFontTag() override;
     std::optional<ParagraphInput> askParagraph() override;
     std::optional<ImageTagInput> askImage(const Check<ImageTagInput> &check) override;
@@ -81,6 +82,8 @@ private:
     MainLogic m_logic;
     QMdiArea *m_mdi;
     QLabel *m_ready;
+    // Above the document windows while the journal of unsaved edits fails.
+    QLabel *m_recoveryWarning;
     QMenu *m_windowMenu = nullptr;
     // The actions the menu rules show and hide, by MenuItem.
     std::array<QAction *, kMenuItemCount> m_ruled{};
