@@ -1,29 +1,17 @@
 #include "journal.h"
 
-#include <QFileInfo>
-#include <QDateTime>
+#include "document_io.h"
 
 #include <array>
 #include <cstring>
+
+#include <zlib.h>
 
 namespace {
 
 enum RecordType : char { kStart = 'S', kEdit = 'E' };
 
 constexpr qsizetype kHeaderBytes = 8; // length and checksum
-
-struct Crc32Table {
-    std::array<quint32, 256> entry{};
-    Crc32Table()
-    {
-        for (quint32 n = 0; n < 256; ++n) {
-            quint32 c = n;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            entry[n] = c;
-        }
-    }
-};
 
 void putU32(QByteArray &out, quint32 v)
 {
@@ -48,14 +36,30 @@ void putBytes(QByteArray &out, QByteArrayView bytes)
     out.append(bytes);
 }
 
-QByteArray record(const QByteArray &payload)
+QByteArray recordHeader(qint64 payloadBytes, quint32 crc)
 {
     QByteArray out;
-    out.reserve(payload.size() + kHeaderBytes);
-    putU32(out, quint32(payload.size()));
-    putU32(out, Crc32(payload));
-    out += payload;
+    putU32(out, quint32(payloadBytes));
+    putU32(out, crc);
     return out;
+}
+
+QByteArray record(const QByteArray &payload)
+{
+    return recordHeader(payload.size(), Crc32(payload)) + payload;
+}
+
+// What a start record says after its first fields: written by this version
+// on, absent from journals of earlier ones.
+void putFileFacts(QByteArray &out, const JournalStart &start)
+{
+    putI64(out, start.textBytes);
+    putBytes(out, start.path.toUtf8());
+    putI64(out, start.stamp.size);
+    putI64(out, start.stamp.modifiedNs);
+    putI64(out, qint64(start.stamp.inode));
+    putI64(out, qint64(start.stamp.device));
+    out.append(start.unread ? '\1' : '\0');
 }
 
 // Reads fields of a payload, failing once anything runs past its end.
@@ -124,10 +128,20 @@ std::optional<JournalStart> parseStart(QByteArrayView payload)
     } else {
         start.source = JournalStart::Source::File;
         start.path = QString::fromUtf8(f.bytes());
-        start.size = f.i64();
-        start.modifiedMs = f.i64();
+        start.stamp.size = f.i64();
+        start.stamp.modifiedNs = f.i64() * 1000000;
     }
-    if (!f.ok() || !f.atEnd() || kind > 1 || source > 1 || start.size < -1)
+    if (!f.atEnd()) {
+        start.textBytes = f.i64();
+        start.path = QString::fromUtf8(f.bytes());
+        start.stamp.size = f.i64();
+        start.stamp.modifiedNs = f.i64();
+        start.stamp.inode = quint64(f.i64());
+        start.stamp.device = quint64(f.i64());
+        const quint64 flags = f.u(1);
+        start.unread = flags & 1;
+    }
+    if (!f.ok() || !f.atEnd() || kind > 1 || source > 1 || start.stamp.size < -1 || start.textBytes < -1)
         return std::nullopt;
     return start;
 }
@@ -148,18 +162,15 @@ std::optional<JournalEdit> parseEdit(QByteArrayView payload)
 
 } // namespace
 
-JournalStart JournalStart::fromFile(DocumentKind kind, const QString &path)
+JournalStart JournalStart::fromFile(DocumentKind kind, const QString &path, qint64 textBytes)
 {
     JournalStart start;
     start.kind = kind;
     start.caption = path;
     start.source = Source::File;
     start.path = path;
-    const QFileInfo info(path);
-    if (info.exists()) {
-        start.size = info.size();
-        start.modifiedMs = info.lastModified().toMSecsSinceEpoch();
-    }
+    start.stamp = FileStamp::of(path);
+    start.textBytes = textBytes;
     return start;
 }
 
@@ -175,29 +186,59 @@ JournalStart JournalStart::fromText(DocumentKind kind, const QString &caption, Q
 
 quint32 Crc32(QByteArrayView bytes, quint32 crc)
 {
-    static const Crc32Table table;
-    crc = ~crc;
-    for (const char c : bytes)
-        crc = table.entry[(crc ^ static_cast<unsigned char>(c)) & 0xFF] ^ (crc >> 8);
-    return ~crc;
+    // zlib's CRC-32 is the same checksum, several times faster than a table
+    // walked a byte at a time: a snapshot of a large text is summed on the
+    // interface thread.
+    uLong sum = crc;
+    const auto *p = reinterpret_cast<const Bytef *>(bytes.data());
+    for (qsizetype left = bytes.size(); left > 0;) {
+        const uInt n = uInt(std::min<qsizetype>(left, 1 << 30));
+        sum = ::crc32(sum, p, n);
+        p += n;
+        left -= n;
+    }
+    return quint32(sum);
+}
+
+StartRecordParts JournalStartRecordParts(const JournalStart &start, const QList<QByteArrayView> &text)
+{
+    StartRecordParts parts;
+    QByteArray &head = parts.head;
+    head.append(kStart);
+    head.append(start.kind == DocumentKind::Html ? '\1' : '\0');
+    putBytes(head, start.caption.toUtf8());
+    if (start.source == JournalStart::Source::Text) {
+        head.append('\0');
+        qint64 textBytes = 0;
+        for (const QByteArrayView piece : text)
+            textBytes += piece.size();
+        putI64(head, textBytes);
+        parts.text = text;
+    } else {
+        head.append('\1');
+        putBytes(head, start.path.toUtf8());
+        putI64(head, start.stamp.size);
+        putI64(head, start.stamp.modifiedNs / 1000000);
+    }
+    putFileFacts(parts.tail, start);
+    qint64 payload = head.size() + parts.tail.size();
+    quint32 crc = Crc32(head);
+    for (const QByteArrayView piece : parts.text) {
+        crc = Crc32(piece, crc);
+        payload += piece.size();
+    }
+    crc = Crc32(parts.tail, crc);
+    head.prepend(recordHeader(payload, crc));
+    return parts;
 }
 
 QByteArray JournalStartRecord(const JournalStart &start)
 {
-    QByteArray payload;
-    payload.append(kStart);
-    payload.append(start.kind == DocumentKind::Html ? '\1' : '\0');
-    putBytes(payload, start.caption.toUtf8());
-    if (start.source == JournalStart::Source::Text) {
-        payload.append('\0');
-        putBytes(payload, start.text);
-    } else {
-        payload.append('\1');
-        putBytes(payload, start.path.toUtf8());
-        putI64(payload, start.size);
-        putI64(payload, start.modifiedMs);
-    }
-    return record(payload);
+    const StartRecordParts parts = JournalStartRecordParts(start, {start.text});
+    QByteArray out = parts.head;
+    for (const QByteArrayView piece : parts.text)
+        out += piece;
+    return out + parts.tail;
 }
 
 QByteArray JournalEditRecord(qint64 position, qint64 removed, QByteArrayView inserted)
@@ -249,13 +290,65 @@ std::optional<JournalContents> ReadJournal(QByteArrayView bytes)
         contents.edits << *edit;
     }
     contents.torn = contents.validBytes != bytes.size();
+    if (contents.torn) {
+        // A record cut off at the end (a kill or a crash mid-write) claims
+        // more bytes than follow; anything else is damage.
+        const qsizetype left = bytes.size() - contents.validBytes;
+        const bool cutOff = left < kHeaderBytes
+            || qint64(Fields(bytes.sliced(contents.validBytes, 4)).u(4)) > left - kHeaderBytes;
+        contents.damaged = !cutOff;
+    }
     return contents;
 }
 
-bool ApplyJournalEdit(QByteArray &text, const JournalEdit &edit)
+RecoveredDocument RecoverJournal(QByteArrayView journal, bool markedFailed,
+                                 const std::function<TextBox &(const JournalStart &)> &open)
 {
-    if (edit.position > text.size() || edit.removed > text.size() - edit.position)
-        return false;
-    text.replace(edit.position, edit.removed, edit.inserted);
-    return true;
+    RecoveredDocument result;
+    const std::optional<JournalContents> contents = ReadJournal(journal);
+    if (!contents) {
+        result.failure = QStringLiteral("файл восстановления поврежден.");
+        return result;
+    }
+    const JournalStart &start = contents->start;
+    result.start = start;
+    result.validBytes = contents->validBytes;
+    result.incomplete = contents->damaged || markedFailed;
+    const FileStamp now = FileStamp::of(start.path);
+    if (start.source == JournalStart::Source::File) {
+        // The edits apply to the file as it was: it must not have changed since.
+        if (!start.stamp.sameAs(now)) {
+            result.failure = now.exists() || !start.stamp.exists()
+                ? QStringLiteral("файл %1 изменился с тех пор, как его открыли.").arg(start.path)
+                : QStringLiteral("файла %1 больше нет.").arg(start.path);
+            return result;
+        }
+    } else if (!start.path.isEmpty()) {
+        // The text is the journal's own; the file only tells whether Save
+        // would now write over someone else's change.
+        result.fileChangedSince = now.exists() && !start.stamp.sameAs(now);
+    }
+
+    TextBox &box = open(start);
+    result.opened = true;
+    if (start.source == JournalStart::Source::Text) {
+        box.setText(start.text);
+    } else if (!start.stamp.exists()) {
+        box.setText({});
+    } else {
+        result.failure = LoadDocument(start.path, box);
+        // A saved file reads back as the text and the CR LF the save added.
+        const qint64 size = box.textSize();
+        if (result.failure.isEmpty() && start.textBytes >= 0 && size != start.textBytes) {
+            const bool savedEnd = size == start.textBytes + 2 && box.textView().sliced(start.textBytes) == "\r\n";
+            if (!savedEnd || !box.replayEdit(start.textBytes, 2, {}))
+                result.failure = QStringLiteral("файл восстановления не подходит к тексту документа.");
+        }
+    }
+    for (qsizetype i = 0; result.failure.isEmpty() && i < contents->edits.size(); ++i) {
+        const JournalEdit &edit = contents->edits[i];
+        if (!box.replayEdit(edit.position, edit.removed, edit.inserted))
+            result.failure = QStringLiteral("файл восстановления не подходит к тексту документа.");
+    }
+    return result;
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "document.h"
+#include "file_stamp.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The journal of a document's unsaved edits: what the text started from, then
@@ -18,18 +20,26 @@
 //   the payload. The first record is the start, every later one an edit.
 //   Numbers are little-endian.
 
-// What a journal's text starts from.
+// What a journal's text starts from, and what the document knew of its file.
 struct JournalStart {
     DocumentKind kind = DocumentKind::Text;
     QString caption;
     enum class Source { Text, File } source = Source::Text;
-    QByteArray text;      // Source::Text: the starting text itself
-    QString path;         // Source::File: the file as it was opened or saved
-    qint64 size = -1;     //   its size then, -1 when there was no such file
-    qint64 modifiedMs = 0; //  its modification time then, ms since the epoch
+    QByteArray text; // Source::Text: the starting text itself
+    // The file the document belongs to (empty for an untitled one); with
+    // Source::File the text starts from that file as it is on disk.
+    QString path;
+    // That file when the text last matched it (read or saved); size -1 when
+    // there was no such file.
+    FileStamp stamp;
+    // Source::File: the size of the starting text. A saved file holds the
+    // text and the CR LF a save adds, which the text read back then ends with.
+    qint64 textBytes = -1;
+    // The file could not be read whole: saving over it would cut it short.
+    bool unread = false;
 
-    // A file as it is on disk now.
-    static JournalStart fromFile(DocumentKind kind, const QString &path);
+    // A file as it is on disk now, its text being the whole file read.
+    static JournalStart fromFile(DocumentKind kind, const QString &path, qint64 textBytes = -1);
     static JournalStart fromText(DocumentKind kind, const QString &caption, QByteArray text);
 };
 
@@ -42,7 +52,16 @@ struct JournalEdit {
 
 inline constexpr QByteArrayView kJournalMagic = "KQJRNL1\n";
 
-// Record encoders, for the writer and the tests.
+// A start record whose text is given in pieces (the editor's two sides of
+// its gap), so that a large text is written without being gathered first:
+// the record is head, then the pieces, then tail.
+struct StartRecordParts {
+    QByteArray head;
+    QList<QByteArrayView> text;
+    QByteArray tail;
+};
+StartRecordParts JournalStartRecordParts(const JournalStart &start, const QList<QByteArrayView> &text);
+// Record encoders, for the writer and the tests (start.text is the text).
 QByteArray JournalStartRecord(const JournalStart &start);
 QByteArray JournalEditRecord(qint64 position, qint64 removed, QByteArrayView inserted);
 
@@ -52,6 +71,9 @@ struct JournalContents {
     // Where the last whole record ends: what follows is a torn tail.
     qsizetype validBytes = 0;
     bool torn = false;
+    // Torn by more than a record cut off at the end, as a kill or a crash
+    // leaves it: a damaged record with more after it, so edits may be lost.
+    bool damaged = false;
 };
 
 // Reads a journal's bytes. Nothing when they hold no whole start record (the
@@ -59,7 +81,26 @@ struct JournalContents {
 // the first that is cut off or damaged.
 std::optional<JournalContents> ReadJournal(QByteArrayView bytes);
 
-// Applies one edit to text; false (text untouched) when it does not fit it.
-bool ApplyJournalEdit(QByteArray &text, const JournalEdit &edit);
+// A journal read back into a document: the one way a journal becomes text,
+// for the program and its tests alike.
+struct RecoveredDocument {
+    // Empty when the document was rebuilt; otherwise why not, in words for the user.
+    QString failure;
+    // open was called: a window exists, to be closed again on failure.
+    bool opened = false;
+    JournalStart start;
+    qsizetype validBytes = 0; // the journal's whole records end here
+    // Edits may be missing: the journal was damaged inside, or its writing
+    // failed part way (markedFailed).
+    bool incomplete = false;
+    // A document of a file that has changed since its text last matched it.
+    bool fileChangedSince = false;
+};
+// Checks that what the journal starts from still stands (a file it names
+// has not changed since), asks open for the text box of a new window, puts
+// the starting text in it and replays every edit, as a load does (no undo
+// history, no edit told).
+RecoveredDocument RecoverJournal(QByteArrayView journal, bool markedFailed,
+                                 const std::function<TextBox &(const JournalStart &)> &open);
 
 quint32 Crc32(QByteArrayView bytes, quint32 crc = 0);

@@ -46,21 +46,43 @@ std::optional<Notice> CheckImage(const ImageTagInput &input)
     return std::nullopt;
 }
 
-MainLogic::MainLogic(Toolkit &toolkit, QString programDirectory)
+MainLogic::MainLogic(Toolkit &toolkit, QString programDirectory, int journalFlushMs)
     : m_tk(toolkit), m_programDirectory(std::move(programDirectory)),
-      m_recovery(std::make_unique<RecoveryStore>(m_programDirectory + QStringLiteral("/recovery")))
+      m_recovery(std::make_unique<RecoveryStore>(m_programDirectory + QStringLiteral("/recovery"), journalFlushMs))
 {
     m_menu.fill(true);
-    m_recovery->onFailure = [this](const QString &message) {
-        m_tk.messageBox(message, kProductName, Toolkit::Icon::Error, Toolkit::Buttons::Ok);
-    };
+    m_recovery->onTroubleChanged = [this] { tellRecoveryTrouble(); };
 }
 
 MainLogic::~MainLogic() = default;
 
-void MainLogic::prepareExit()
+void MainLogic::tellRecoveryTrouble()
 {
-    m_recovery->flushAll(true);
+    // Told in the main window, never in a box: it comes from a timer, while
+    // the user may be typing.
+    const RecoveryStore::Trouble trouble = m_recovery->trouble();
+    if (trouble.documents == 0) {
+        m_tk.setRecoveryWarning({});
+        return;
+    }
+    m_tk.setRecoveryWarning(
+        QStringLiteral("Несохраненный текст документов (%1) не защищен от сбоя: не удалось записать файл "
+                       "восстановления в папку %2: %3 Попытки продолжаются; сохраните документы.")
+            .arg(trouble.documents)
+            .arg(QDir::toNativeSeparators(m_recovery->folder().path()), trouble.reason));
+}
+
+bool MainLogic::prepareExit()
+{
+    const int unprotected = m_recovery->flushAll(true);
+    if (unprotected == 0)
+        return true;
+    const auto answer = m_tk.messageBox(
+        QStringLiteral("Несохраненный текст документов (%1) не удалось записать в файл восстановления: после "
+                       "выхода он будет потерян.\rВсе равно выйти?")
+            .arg(unprotected),
+        kProductName, Toolkit::Icon::None, Toolkit::Buttons::YesNo);
+    return answer == Toolkit::Answer::Yes;
 }
 
 void MainLogic::shutDown()
@@ -68,111 +90,141 @@ void MainLogic::shutDown()
     m_recovery->releaseAll();
 }
 
-void MainLogic::offerRecovery()
+QList<DocumentWindow *> MainLogic::offerRecovery()
 {
-    const QStringList journals = m_recovery->leftovers();
+    RecoveryFolder &folder = m_recovery->folder();
+    const QStringList journals = folder.leftovers();
     if (journals.isEmpty()) {
-        m_recovery->removeStaleLocks();
-        return;
+        folder.removeStale();
+        return {};
     }
     const auto answer = m_tk.messageBox(
         QStringLiteral("Найдены несохраненные документы (%1). Восстановить их?").arg(journals.size()), kProductName,
-        Toolkit::Icon::None, Toolkit::Buttons::YesNo);
+        Toolkit::Icon::None, Toolkit::Buttons::YesNoOrLater);
+    // Put off: everything stays for the next start, which asks again.
+    if (answer == Toolkit::Answer::Later)
+        return {};
+    QList<DocumentWindow *> restored;
+    RecoveryNotes notes;
     for (const QString &journal : journals) {
-        if (answer == Toolkit::Answer::Yes)
-            recover(journal);
-        else
-            m_recovery->removeLeftover(journal);
+        if (answer != Toolkit::Answer::Yes)
+            folder.remove(journal);
+        else if (DocumentWindow *window = recover(journal, notes))
+            restored << window;
     }
-    m_recovery->removeStaleLocks();
+    folder.removeStale();
+    if (!notes.incomplete.isEmpty())
+        showError(QStringLiteral("Документы восстановлены не полностью, последние изменения могли пропасть:\r%1\r"
+                                 "Их файлы восстановления сохранены в папке %2.")
+                      .arg(notes.incomplete.join(QLatin1Char('\r')),
+                           QDir::toNativeSeparators(folder.path() + QStringLiteral("/kept"))));
+    if (!notes.changedSince.isEmpty())
+        m_tk.messageBox(QStringLiteral("Файлы восстановленных документов были изменены другой программой:\r%1\r"
+                                       "Восстановлен несохраненный текст; сохранение спросит, записать ли его поверх файла.")
+                            .arg(notes.changedSince.join(QLatin1Char('\r'))),
+                        kProductName, Toolkit::Icon::None, Toolkit::Buttons::Ok);
+    return restored;
 }
 
 void MainLogic::keepJournal(const QString &journal, const QString &leftName, const QString &document,
                             const QString &reason)
 {
-    const QString kept = m_recovery->keepAside(journal, leftName);
+    const QString kept = m_recovery->folder().keepAside(journal, leftName);
     showError(QStringLiteral("Документ %1 не удалось восстановить: %2\rЕго несохраненные изменения остались в файле %3.")
                   .arg(document, reason, QDir::toNativeSeparators(kept)));
 }
 
-bool MainLogic::recover(const QString &journalPath)
+DocumentWindow *MainLogic::recover(const QString &journalPath, RecoveryNotes &notes)
 {
+    RecoveryFolder &folder = m_recovery->folder();
     // Taken over first, so that a second copy starting now cannot take it too.
-    const QString journal = m_recovery->claim(journalPath);
+    const QString journal = folder.claim(journalPath);
     if (journal.isEmpty())
-        return false;
+        return nullptr;
     const QString leftName = QFileInfo(journalPath).fileName();
     QFile file(journal);
     QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
-    const std::optional<JournalContents> contents = ReadJournal(bytes);
-    if (!contents) {
-        keepJournal(journal, leftName, leftName,
-                    file.error() == QFileDevice::NoError ? QStringLiteral("файл восстановления поврежден.")
-                                                          : file.errorString());
-        return false;
+    if (!file.open(QIODevice::ReadOnly) || (bytes = file.readAll(), file.error() != QFileDevice::NoError)) {
+        keepJournal(journal, leftName, leftName, file.errorString());
+        return nullptr;
     }
-    const JournalStart &start = contents->start;
-    const bool untitled = IsUntitledCaption(start.caption);
-    const QString document = untitled ? start.caption : QDir::toNativeSeparators(start.caption);
-    if (start.source == JournalStart::Source::File) {
-        // The edits apply to the file as it was: it must not have changed since.
-        const QFileInfo info(start.path);
-        const bool same = start.size < 0 ? !info.exists()
-                                         : info.isFile() && info.size() == start.size
-                                               && info.lastModified().toMSecsSinceEpoch() == start.modifiedMs;
-        if (!same) {
-            keepJournal(journal, leftName, document,
-                        info.exists() || start.size < 0 ? QStringLiteral("файл %1 изменился с тех пор, как его открыли.").arg(start.path)
-                                                        : QStringLiteral("файла %1 больше нет.").arg(start.path));
-            return false;
+    file.close();
+    DocumentWindow *window = nullptr;
+    const RecoveredDocument doc =
+        RecoverJournal(bytes, RecoveryFolder::markedFailed(journal), [&](const JournalStart &start) -> TextBox & {
+            window = start.kind == DocumentKind::Html ? LoadHtm() : LoadTxt();
+            if (!IsUntitledCaption(start.caption)) {
+                window->setCaption(start.caption);
+                windowActivated(window);
+            }
+            return window->textBox();
+        });
+    bytes.clear();
+    bytes.squeeze();
+    const JournalStart &start = doc.start;
+    const QString document = start.caption.isEmpty() || IsUntitledCaption(start.caption)
+        ? (window ? window->caption() : leftName)
+        : QDir::toNativeSeparators(start.caption);
+    if (!doc.failure.isEmpty()) {
+        if (window) {
+            m_recovery->forget(window);
+            m_tk.closeDocumentWindow(window);
         }
-    }
-    DocumentWindow *window = start.kind == DocumentKind::Html ? LoadHtm() : LoadTxt();
-    if (!untitled)
-        window->setCaption(start.caption);
-    TextBox &box = window->textBox();
-    QString failure;
-    if (start.source == JournalStart::Source::Text)
-        box.setText(start.text);
-    else if (start.size < 0)
-        box.setText({});
-    else
-        failure = LoadDocument(start.path, box);
-    for (qsizetype i = 0; failure.isEmpty() && i < contents->edits.size(); ++i) {
-        const JournalEdit &edit = contents->edits[i];
-        if (!box.replayEdit(edit.position, edit.removed, edit.inserted))
-            failure = QStringLiteral("файл восстановления не подходит к тексту документа.");
-    }
-    if (!failure.isEmpty()) {
-        m_recovery->forget(window);
-        m_tk.closeDocumentWindow(window);
-        keepJournal(journal, leftName, document, failure);
-        return false;
+        keepJournal(journal, leftName, document, doc.failure);
+        return nullptr;
     }
     window->markModified();
-    m_recovery->adopt(window, journal, contents->validBytes);
-    return true;
+    if (start.unread)
+        m_unread.insert(window);
+    if (!start.path.isEmpty())
+        m_files.insert(window, start.stamp);
+    if (doc.fileChangedSince)
+        notes.changedSince << document;
+    if (doc.incomplete) {
+        // The journal as it was found stays aside; the window's text goes
+        // into a fresh one.
+        folder.keepAside(journal, leftName);
+        m_recovery->trackRecovered(window, start);
+        notes.incomplete << document;
+    } else {
+        m_recovery->adopt(window, journal, doc.validBytes, start);
+    }
+    return window;
 }
 
 void MainLogic::startUp(const QStringList &files)
 {
     m_settingsLine = ReadSettingsLine(m_programDirectory);
-    offerRecovery();
+    const QList<DocumentWindow *> restored = offerRecovery();
     if (!files.isEmpty()) {
-        openFiles(files);
-        return;
+        // A file that came back with its unsaved text opens once, as that window.
+        QStringList others;
+        for (const QString &name : files) {
+            const QString path = QDir::cleanPath(QFileInfo(name).absoluteFilePath());
+            const bool isRestored = std::any_of(restored.begin(), restored.end(), [&](DocumentWindow *window) {
+                return !name.isEmpty() && window->caption() == path;
+            });
+            if (!isRestored)
+                others << name;
+        }
+        openFiles(others);
+    } else {
+        const QString action = StartupAction(m_settingsLine);
+        if (action == QLatin1String("1"))
+            LoadTxt();
+        else if (action == QLatin1String("2"))
+            LoadHtm();
+        else if (action == QLatin1String("3"))
+            openCommand();
+        else if (action != QLatin1String("4"))
+            showError(SettingsErrorText(1), kSettingsErrorTitle);
     }
-    const QString action = StartupAction(m_settingsLine);
-    if (action == QLatin1String("1"))
-        LoadTxt();
-    else if (action == QLatin1String("2"))
-        LoadHtm();
-    else if (action == QLatin1String("3"))
-        openCommand();
-    else if (action != QLatin1String("4"))
-        showError(SettingsErrorText(1), kSettingsErrorTitle);
+    // The restored documents in front, the last one active: they hold the
+    // text the user came back for.
+    const QList<DocumentWindow *> open = m_tk.documentWindows();
+    for (DocumentWindow *window : restored)
+        if (open.contains(window))
+            m_tk.activateDocumentWindow(window);
 }
 
 void MainLogic::setMenu(MenuItem item, bool visible)
@@ -260,11 +312,16 @@ bool MainLogic::closePath(DocumentWindow *window)
     // closing one lost.
     if (m_tk.activeDocumentWindow() != window)
         m_tk.activateDocumentWindow(window);
-    if (window->modified() && ShowSave() == SaveOutcome::Failed)
-        return false;
+    if (window->modified()) {
+        // The save the close asked for did not happen: the text stays.
+        const SaveOutcome outcome = ShowSave();
+        if (outcome == SaveOutcome::Cancelled || outcome == SaveOutcome::Failed)
+            return false;
+    }
     // Saved or let go: nothing of it is left to recover.
     m_recovery->forget(window);
     m_unread.remove(window);
+    m_files.remove(window);
     File_Close();
     return true;
 }
@@ -286,12 +343,12 @@ MainLogic::SaveOutcome MainLogic::ShowSave()
     if (flag == QLatin1String("1"))
         return SaveMe();
     if (flag != QLatin1String("0"))
-        return SaveOutcome::Cancelled;
+        return SaveOutcome::Declined;
     DocumentWindow *active = m_tk.activeDocumentWindow();
     const QString caption = active ? active->caption() : QString();
     const auto answer = m_tk.messageBox(QStringLiteral("Сохранить изменения в ") + caption + QLatin1Char('?'),
                                         kProductName, Toolkit::Icon::None, Toolkit::Buttons::YesNo);
-    return answer == Toolkit::Answer::Yes ? SaveMe() : SaveOutcome::Cancelled;
+    return answer == Toolkit::Answer::Yes ? SaveMe() : SaveOutcome::Declined;
 }
 
 MainLogic::SaveOutcome MainLogic::SaveMe()
@@ -342,19 +399,37 @@ void MainLogic::openPath(const QString &path, DocumentKind kind)
         window = LoadTxt();
     }
     window->setCaption(path);
+    // Before reading: a change made while it is read shows at Save.
+    const FileStamp stamp = FileStamp::of(path);
     const QString error = LoadDocument(path, window->textBox());
-    // The edits from here on, over the file as it is now; over what of it
-    // was read, when it could not be read whole.
-    if (error.isEmpty() || !QFileInfo::exists(path))
-        m_recovery->trackFile(window, JournalStart::fromFile(kind, path));
-    else
-        m_recovery->trackFromCurrentText(window);
-    if (!error.isEmpty()) {
-        // A name that does not exist yet has nothing to lose: Save creates it.
-        if (QFileInfo::exists(path))
-            m_unread.insert(window);
-        showError(error);
+    m_files.insert(window, stamp);
+    JournalStart start = JournalStart::fromFile(kind, path, window->textBox().textSize());
+    start.stamp = stamp;
+    if (error.isEmpty() || !stamp.exists()) {
+        // The edits from here on, over the file as it is now.
+        m_recovery->trackFile(window, start);
+    } else {
+        // Over what of it was read; a name that does not exist yet has
+        // nothing to lose, Save creates it.
+        start.unread = true;
+        m_unread.insert(window);
+        m_recovery->trackFromCurrentText(window, start);
     }
+    if (!error.isEmpty())
+        showError(error);
+}
+
+bool MainLogic::mayWriteOver(DocumentWindow *window, const QString &path)
+{
+    const FileStamp now = FileStamp::of(path);
+    const auto known = m_files.constFind(window);
+    if (!now.exists() || known == m_files.constEnd() || known->sameAs(now))
+        return true;
+    const auto answer = m_tk.messageBox(QStringLiteral("Файл %1 был изменен другой программой после открытия. "
+                                                       "Сохранить поверх него?")
+                                            .arg(path),
+                                        kProductName, Toolkit::Icon::None, Toolkit::Buttons::YesNo);
+    return answer == Toolkit::Answer::Yes;
 }
 
 void MainLogic::refuseSettingsFile()
@@ -402,24 +477,27 @@ MainLogic::SaveOutcome MainLogic::save()
                       .arg(caption));
         titled = false;
     }
+    QString path = caption;
     if (titled) {
-        const SaveOutcome outcome = write(window, caption);
-        if (outcome == SaveOutcome::Saved)
-            m_recovery->trackFile(window, JournalStart::fromFile(window->kind(), caption));
-        return outcome;
+        if (!mayWriteOver(window, caption))
+            return SaveOutcome::Cancelled;
+    } else {
+        path = AskSavePath(QStringLiteral("Сохранить файл"));
+        if (path.isEmpty())
+            return SaveOutcome::Cancelled;
     }
-
-    const QString path = AskSavePath(QStringLiteral("Сохранить файл"));
-    if (path.isEmpty())
-        return SaveOutcome::Cancelled;
     const SaveOutcome outcome = write(window, path);
     if (outcome != SaveOutcome::Saved)
         return outcome;
     m_unread.remove(window);
-    window->setCaption(path);
-    m_recovery->trackFile(window, JournalStart::fromFile(window->kind(), path));
-    setMenu(MenuItem::FileLine4, true);
-    setMenu(MenuItem::FileInfo, true);
+    m_files.insert(window, FileStamp::of(path));
+    if (!titled) {
+        window->setCaption(path);
+        setMenu(MenuItem::FileLine4, true);
+        setMenu(MenuItem::FileInfo, true);
+    }
+    // The file holds the text and the CR LF the save added.
+    m_recovery->trackFile(window, JournalStart::fromFile(window->kind(), path, window->textBox().textSize()));
     return SaveOutcome::Saved;
 }
 
@@ -435,13 +513,18 @@ MainLogic::SaveOutcome MainLogic::saveAs()
     if (outcome != SaveOutcome::Saved)
         return outcome;
     window->setCaption(path);
+    const FileStamp stamp = FileStamp::of(path);
     const QString error = LoadDocument(path, window->textBox());
+    m_files.insert(window, stamp);
+    JournalStart start = JournalStart::fromFile(window->kind(), path, window->textBox().textSize());
+    start.stamp = stamp;
     if (error.isEmpty()) {
         m_unread.remove(window);
-        m_recovery->trackFile(window, JournalStart::fromFile(window->kind(), path));
+        m_recovery->trackFile(window, start);
     } else {
+        start.unread = true;
         m_unread.insert(window);
-        m_recovery->trackFromCurrentText(window);
+        m_recovery->trackFromCurrentText(window, start);
         showError(error);
     }
     setMenu(MenuItem::FileLine4, true);

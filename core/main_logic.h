@@ -4,6 +4,7 @@
 #include "settings.h"
 #include "toolkit.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <array>
@@ -31,8 +32,9 @@ std::optional<Notice> CheckImage(const ImageTagInput &input);
 // through Toolkit.
 class MainLogic {
 public:
-    // programDirectory: where prefences.ini and font.ini live; no trailing separator.
-    MainLogic(Toolkit &toolkit, QString programDirectory);
+    // programDirectory: where prefences.ini and font.ini live; no trailing
+    // separator. journalFlushMs: how soon an edit is written to its journal.
+    MainLogic(Toolkit &toolkit, QString programDirectory, int journalFlushMs = RecoveryStore::kFlushMs);
     ~MainLogic();
 
     // Start-up: offers back the documents that a copy of the program no
@@ -42,7 +44,9 @@ public:
     void startUp(const QStringList &files = {});
     // Exit ends the program at once, without closing a window: every
     // unsaved edit goes to disk first, for the next start to offer back.
-    void prepareExit();
+    // When some window's text could not be put in a journal, asks whether
+    // to end all the same; false when the program goes on.
+    bool prepareExit();
     // The document windows are about to go without their close path, as the
     // program ends: their journals are written, kept, and let go of them.
     void shutDown();
@@ -62,14 +66,16 @@ public:
     // The main window reports which document window became the active one.
     void windowActivated(DocumentWindow *window);
     // Runs when a document window is asked to close. Returns false when the
-    // window must stay open because saving its text failed; otherwise the
-    // window closes and File_Close has run.
+    // window must stay open because the save its close asked for did not
+    // happen (cancelled, refused or failed); otherwise the window closes and
+    // File_Close has run.
     bool closePath(DocumentWindow *window);
     // Closing the main window: every document window through its own close
     // path. False when one of them stayed open, and so must the main window.
     bool closeAll();
 
-    enum class SaveOutcome { Saved, Cancelled, Failed };
+    // Declined: the user chose not to save (the close prompt's "Нет").
+    enum class SaveOutcome { Saved, Cancelled, Failed, Declined };
 
     // File menu.
     void closeActive();
@@ -113,10 +119,19 @@ private:
     SaveOutcome ShowSave();
     SaveOutcome SaveMe();
     QString AskSavePath(const QString &title);
-    void offerRecovery();
-    // One journal left by an earlier run, as a document window; false, and
+    // The restored windows, in the order their documents were made.
+    QList<DocumentWindow *> offerRecovery();
+    struct RecoveryNotes {
+        QStringList incomplete;
+        QStringList changedSince;
+    };
+    // One journal left by an earlier run, as a document window; null, and
     // the journal kept aside, when it cannot be rebuilt.
-    bool recover(const QString &journalPath);
+    DocumentWindow *recover(const QString &journalPath, RecoveryNotes &notes);
+    // Before Save writes over the window's file: true when the file is as
+    // the window last knew it, or the user says to write over it.
+    bool mayWriteOver(DocumentWindow *window, const QString &path);
+    void tellRecoveryTrouble();
     // The journal moved aside under the name it was left with, and the user told.
     void keepJournal(const QString &journal, const QString &leftName, const QString &document, const QString &reason);
     void setMenu(MenuItem item, bool visible);
@@ -136,5 +151,8 @@ private:
     // Windows whose file could not be read whole: saving over that file would
     // replace it with what the window holds, so their Save asks for a name.
     QSet<DocumentWindow *> m_unread;
+    // Each titled window's file as the window last knew it (read or saved):
+    // Save asks before writing over a file another program changed since.
+    QHash<DocumentWindow *, FileStamp> m_files;
     std::unique_ptr<RecoveryStore> m_recovery;
 };

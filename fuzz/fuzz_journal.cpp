@@ -16,6 +16,34 @@
 
 namespace {
 
+// The text of a window, as the editor keeps it, for the one replay path.
+class BytesBox : public TextBox {
+public:
+    QByteArray text;
+    QByteArrayView textView() const override { return text; }
+    void setText(QByteArrayView utf8) override { text = utf8.toByteArray(); }
+    void clearText() override { text.clear(); }
+    QByteArray selectedText() const override { return {}; }
+    void replaceSelection(QByteArrayView) override {}
+    void beginLoad(qsizetype) override { text.clear(); }
+    void appendLoaded(QByteArrayView utf8) override { text += utf8; }
+    void endLoad() override {}
+    void setEditHook(EditHook) override {}
+    bool replayEdit(qint64 position, qint64 removed, QByteArrayView inserted) override
+    {
+        if (position > text.size() || removed > text.size() - position)
+            return false;
+        text.replace(position, removed, inserted);
+        return true;
+    }
+};
+
+// The journal read back as the program reads it.
+RecoveredDocument replay(QByteArrayView journal, BytesBox &box)
+{
+    return RecoverJournal(journal, false, [&box](const JournalStart &) -> TextBox & { return box; });
+}
+
 QByteArray bytesOf(FuzzedDataProvider &in, std::size_t most)
 {
     const std::string s = in.ConsumeRandomLengthString(most);
@@ -34,10 +62,12 @@ void anyBytes(QByteArrayView bytes)
         edits += JournalEditRecord(edit.position, edit.removed, edit.inserted);
     FUZZ_CHECK(edits.size() <= contents->validBytes - kJournalMagic.size());
     FUZZ_CHECK_EQ(bytes.first(contents->validBytes).last(edits.size()).toByteArray(), edits);
-    QByteArray text = contents->start.text;
-    for (const JournalEdit &edit : contents->edits)
-        if (!ApplyJournalEdit(text, edit))
-            break;
+    // A start that names a file would read whatever file the bytes name.
+    if (contents->start.source != JournalStart::Source::Text)
+        return;
+    BytesBox box;
+    const RecoveredDocument doc = replay(bytes, box);
+    FUZZ_CHECK(doc.validBytes == contents->validBytes);
 }
 
 void damagedJournal(FuzzedDataProvider &in)
@@ -53,7 +83,7 @@ void damagedJournal(FuzzedDataProvider &in)
         edit.position = in.ConsumeIntegralInRange<qint64>(0, text.size());
         edit.removed = in.ConsumeIntegralInRange<qint64>(0, text.size() - edit.position);
         edit.inserted = bytesOf(in, 64);
-        FUZZ_CHECK(ApplyJournalEdit(text, edit));
+        text.replace(edit.position, edit.removed, edit.inserted);
         journal += JournalEditRecord(edit.position, edit.removed, edit.inserted);
         edits << edit;
         states << text;
@@ -76,11 +106,14 @@ void damagedJournal(FuzzedDataProvider &in)
     }
     FUZZ_CHECK(contents->edits.size() <= edits.size());
     FUZZ_CHECK(contents->edits == edits.first(contents->edits.size()));
-    QByteArray replayed = contents->start.text;
-    for (const JournalEdit &edit : contents->edits)
-        FUZZ_CHECK(ApplyJournalEdit(replayed, edit));
-    if (startWhole)
-        FUZZ_CHECK_EQ(replayed, states[contents->edits.size()]);
+    if (contents->start.source != JournalStart::Source::Text)
+        return;
+    BytesBox box;
+    const RecoveredDocument doc = replay(journal, box);
+    if (startWhole) {
+        FUZZ_CHECK(doc.failure.isEmpty());
+        FUZZ_CHECK_EQ(box.text, states[contents->edits.size()]);
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "recovery.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -19,6 +20,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -33,12 +35,11 @@ struct Op {
 struct Journaled {
     QTemporaryDir dir;
     FakeWindow window{DocumentKind::Text}; // outlives the store, which lets go of it last
-    RecoveryStore store{dir.path() + QStringLiteral("/recovery")};
-    QStringList failures;
+    RecoveryStore store;
 
-    explicit Journaled(const QByteArray &base)
+    explicit Journaled(const QByteArray &base, int flushMs = RecoveryStore::kFlushMs)
+        : store(dir.path() + QStringLiteral("/recovery"), flushMs)
     {
-        store.onFailure = [this](const QString &m) { failures << m; };
         window.setCaption(QStringLiteral("Текстовой документ 1"));
         window.box.setText(base);
         store.track(&window, JournalStart::fromText(DocumentKind::Text, window.caption(), base));
@@ -55,13 +56,13 @@ struct Journaled {
     }
 };
 
-QByteArray replayed(const JournalContents &contents)
+// A journal read back as the program reads it at start-up.
+QByteArray replayed(const QByteArray &journal)
 {
-    QByteArray text = contents.start.text;
-    for (const JournalEdit &edit : contents.edits)
-        if (!ApplyJournalEdit(text, edit))
-            return "<does not fit>";
-    return text;
+    MemoryTextBox box;
+    const RecoveredDocument doc =
+        RecoverJournal(journal, false, [&box](const JournalStart &) -> TextBox & { return box; });
+    return doc.failure.isEmpty() ? box.text() : "<" + doc.failure.toUtf8() + ">";
 }
 
 // A start of the program on the settings folder, the recovery question (if
@@ -69,7 +70,9 @@ QByteArray replayed(const JournalContents &contents)
 struct Start {
     FakeToolkit tk;
     MainLogic logic;
-    Start(const QString &dir, std::optional<Toolkit::Answer> answer, const QStringList &files = {}) : logic(tk, dir)
+    Start(const QString &dir, std::optional<Toolkit::Answer> answer, const QStringList &files = {},
+          int flushMs = RecoveryStore::kFlushMs)
+        : logic(tk, dir, flushMs)
     {
         tk.logic = &logic;
         if (answer)
@@ -83,7 +86,7 @@ struct Start {
 // or, with crash, dies right after its journals are written. Returns what
 // went wrong, if anything.
 QString earlierRun(const QString &dir, const std::function<void(FakeToolkit &, MainLogic &)> &body, bool crash = false,
-                   const QStringList &files = {})
+                   const QStringList &files = {}, ChildLimits limits = {})
 {
     return runInChild([&]() -> QString {
         Start run(dir, {}, files);
@@ -92,9 +95,10 @@ QString earlierRun(const QString &dir, const std::function<void(FakeToolkit &, M
             run.logic.recovery().flushAll(false);
             _exit(0);
         }
+        run.tk.answers << Toolkit::Answer::Yes; // end all the same, when asked
         run.logic.prepareExit();
         return run.tk.messages.isEmpty() ? QString() : run.tk.messages.first().text;
-    });
+    }, limits);
 }
 
 QStringList names(const QString &folder)
@@ -132,13 +136,13 @@ private Q_SLOTS:
         Journaled j(base);
         for (const Op &op : ops)
             j.apply(op);
-        const auto contents = ReadJournal(j.journal());
+        const QByteArray journal = j.journal();
+        const auto contents = ReadJournal(journal);
         QVERIFY(contents);
         QVERIFY(!contents->torn);
         QCOMPARE(contents->start.caption, QStringLiteral("Текстовой документ 1"));
-        QCOMPARE(contents->start.text, base);
-        QCOMPARE(replayed(*contents), j.window.box.text());
-        QVERIFY(j.failures.isEmpty());
+        QCOMPARE(replayed(journal), j.window.box.text());
+        QCOMPARE(j.store.trouble().documents, 0);
     }
 
     // Cut anywhere: every record written whole before the cut comes back, the
@@ -152,7 +156,7 @@ private Q_SLOTS:
         const QByteArray whole = j.journal();
         const auto all = ReadJournal(whole);
         QVERIFY(all);
-        QCOMPARE(replayed(*all), j.window.box.text());
+        QCOMPARE(replayed(whole), j.window.box.text());
         // Where each record ends, from the lengths in their headers.
         QList<qsizetype> ends;
         for (qsizetype at = kJournalMagic.size(); at < whole.size();) {
@@ -174,6 +178,8 @@ private Q_SLOTS:
             QCOMPARE(contents->edits, all->edits.first(whole_records - 1));
             QCOMPARE(contents->validBytes, ends[whole_records - 1]);
             QCOMPARE(contents->torn, cut != contents->validBytes);
+            // a record cut off at the end is what a kill leaves, not damage
+            QVERIFY(!contents->damaged);
         }
         // A damaged byte: the journal stops before the record it is in.
         for (qsizetype at = ends.first(); at < whole.size(); ++at) {
@@ -183,6 +189,11 @@ private Q_SLOTS:
             QVERIFY(contents);
             QVERIFY(contents->validBytes <= at);
             QCOMPARE(contents->edits, all->edits.first(contents->edits.size()));
+            // a damaged record with more after it: edits may be missing (a
+            // damaged length may pass for a record cut off at the end)
+            const qsizetype record = *std::prev(std::upper_bound(ends.begin(), ends.end() - 1, at));
+            if (at < ends[ends.size() - 2] && at >= record + 4)
+                QVERIFY2(contents->damaged, qPrintable(QString::number(at)));
         }
         QVERIFY(!ReadJournal("not a journal at all"));
         QByteArray badStart = whole;
@@ -190,28 +201,66 @@ private Q_SLOTS:
         QVERIFY(!ReadJournal(badStart));
     }
 
-    // Past four times its text (and 1 MB), the journal starts again from the
-    // text as it is; edits after that go on from there.
+    // Past twice its text (and 1 MB), the journal starts again from the text
+    // as it is, put in place in one step; edits after that go on from there,
+    // appended to the fresh journal (which is not rewritten at every flush).
     void compaction()
     {
         Journaled j(QByteArray(1000, 'b'));
         const QByteArray chunk(200 * 1024, 'c');
         for (int i = 0; i < 6; ++i) {
             j.apply({10, 10, chunk});
+            j.journal();
             j.apply({10, 10 + chunk.size(), ""});
+            j.journal();
         }
         j.apply({0, 0, "kept"});
         const QByteArray compacted = j.journal();
-        QVERIFY2(compacted.size() < 4000, qPrintable(QString::number(compacted.size())));
+        // 2.4 MB of edits would have been written: it started again on the way
+        QVERIFY2(compacted.size() < (1 << 20), qPrintable(QString::number(compacted.size())));
         auto contents = ReadJournal(compacted);
         QVERIFY(contents);
-        QCOMPARE(contents->start.text, j.window.box.text());
-        QVERIFY(contents->edits.isEmpty());
-        j.apply({1, 2, "E"});
-        contents = ReadJournal(j.journal());
-        QVERIFY(contents);
-        QCOMPARE(replayed(*contents), j.window.box.text());
-        QCOMPARE(names(j.store.folder()).filter(QStringLiteral(".new")), QStringList());
+        QVERIFY(contents->start.text != QByteArray(1000, 'b'));
+        QCOMPARE(replayed(compacted), j.window.box.text());
+        const auto inode = [&] {
+            struct stat st {};
+            ::stat(QFile::encodeName(j.store.journalPath(&j.window)).constData(), &st);
+            return st.st_ino;
+        };
+        const auto compactedInode = inode();
+        for (int i = 0; i < 5; ++i) {
+            j.apply({1, 2, "E"});
+            const QByteArray journal = j.journal();
+            QCOMPARE(replayed(journal), j.window.box.text());
+            QCOMPARE(inode(), compactedInode);
+            QVERIFY(journal.startsWith(compacted));
+        }
+        QCOMPARE(names(j.store.folder().path()).filter(QStringLiteral(".new")), QStringList());
+
+        // A paste of megabytes is not held in memory: the next write takes the
+        // whole text from the editor instead.
+        const QByteArray paste(8 << 20, 'p');
+        j.apply({0, 0, paste});
+        QCOMPARE(j.store.state(&j.window), JournalRecorder::State::Snapshot);
+        j.apply({0, 1, "Q"});
+        QCOMPARE(replayed(j.journal()), j.window.box.text());
+        QCOMPARE(j.store.state(&j.window), JournalRecorder::State::Appending);
+    }
+
+    // Steady typing is written out within the interval, not only once it stops.
+    void typingIsWrittenWhileItGoesOn()
+    {
+        Journaled j("", 300);
+        QElapsedTimer typing;
+        typing.start();
+        qint64 firstSeenAt = -1;
+        for (int key = 0; typing.elapsed() < 3000 && firstSeenAt < 0; ++key) {
+            j.apply({key, key, "k"});
+            QTest::qWait(20);
+            if (!j.store.journalPath(&j.window).isEmpty())
+                firstSeenAt = typing.elapsed();
+        }
+        QVERIFY2(firstSeenAt >= 0, "nothing written in 3 s of typing every 20 ms");
     }
 
     // Only journals of this user, named as the program names them, of a copy
@@ -221,6 +270,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString folder = dir.path() + QStringLiteral("/recovery");
         QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
         const QByteArray journal = kJournalMagic.toByteArray()
             + JournalStartRecord(JournalStart::fromText(DocumentKind::Text, QStringLiteral("Текстовой документ 1"), "x"));
         const auto put = [&](const QString &name) { writeFile(folder + QLatin1Char('/') + name, journal); };
@@ -237,7 +287,7 @@ private Q_SLOTS:
         QVERIFY(held >= 0);
         QCOMPARE(::flock(held, LOCK_EX), 0);
 
-        RecoveryStore store(folder);
+        RecoveryFolder store(folder);
         QStringList offered;
         for (const QString &path : store.leftovers())
             offered << QFileInfo(path).fileName();
@@ -249,18 +299,90 @@ private Q_SLOTS:
             QCOMPARE(::chown(QFile::encodeName(folder + QStringLiteral("/999995-1.journal")).constData(), 65534, 65534), 0);
             QCOMPARE(store.leftovers().size(), 2);
         }
-        // Taken over, a journal is this copy's; the stale lock goes once
-        // nothing of its copy is left; the running copy's stays.
+        // Taken over, a journal is this run's; the stale lock goes once
+        // nothing of its run is left; the running copy's stays.
         const QString claimed = store.claim(folder + QStringLiteral("/999993-4.journal"));
-        QVERIFY(claimed.startsWith(folder + QStringLiteral("/%1-").arg(::getpid())));
+        QVERIFY2(claimed.startsWith(folder + QStringLiteral("/%1-").arg(store.runId())), qPrintable(claimed));
         QVERIFY(store.claim(folder + QStringLiteral("/999993-4.journal")).isEmpty());
-        store.removeStaleLocks();
+        store.removeStale();
         QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/999993.lock")));
         QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/999993-4.journal.new")));
         QVERIFY(QFileInfo::exists(folder + QStringLiteral("/notes.txt")));
         QVERIFY(QFileInfo::exists(folder + QStringLiteral("/999992.lock")));
         ::close(held);
         QCOMPARE(store.leftovers().size(), 2); // 999991 and, its lock now free, 999992
+    }
+
+    // Runs are told apart by an id of their own, not the process id (which
+    // repeats, and in a PID namespace is the same at every start): a journal
+    // named after this very process is offered when nothing holds its lock,
+    // and a running copy's lock is exclusive, so a second copy never takes
+    // its journals.
+    void runsAreToldApartByTheirLock()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.path() + QStringLiteral("/recovery");
+        const QByteArray journal = kJournalMagic.toByteArray()
+            + JournalStartRecord(JournalStart::fromText(DocumentKind::Text, QStringLiteral("Текстовой документ 1"), "x"));
+        RecoveryFolder running(folder);
+        QString reason;
+        QVERIFY2(running.open(reason), qPrintable(reason));
+        const QString runningJournal = running.newJournalPath();
+        writeFile(runningJournal, journal);
+        const QString samePid = folder + QStringLiteral("/%1-1.journal").arg(::getpid());
+        writeFile(samePid, journal);
+        writeFile(folder + QStringLiteral("/%1.lock").arg(::getpid()), "left by a copy that died\n");
+
+        RecoveryFolder second(folder);
+        QCOMPARE(second.leftovers(), QStringList{samePid});
+        QVERIFY(second.open(reason));
+        QVERIFY(second.runId() != running.runId());
+        // the running copy's lock holds against every other kind of lock
+        const int probe = ::open(QFile::encodeName(folder + QStringLiteral("/%1.lock").arg(running.runId())).constData(), O_RDONLY);
+        QVERIFY(probe >= 0);
+        QCOMPARE(::flock(probe, LOCK_SH | LOCK_NB), -1);
+        ::close(probe);
+    }
+
+    // A folder that is a link, another user's, or open to other users is
+    // never used: its journals are not offered, nothing is written there, and
+    // the main window says so once, without a box.
+    void unsafeFolderIsNotUsed_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a link") << QStringLiteral("link");
+        QTest::newRow("readable by others") << QStringLiteral("open");
+        QTest::newRow("a plain file") << QStringLiteral("file");
+    }
+    void unsafeFolderIsNotUsed()
+    {
+        QFETCH(QString, kind);
+        LogicRun run("40");
+        const QString folder = run.path(QStringLiteral("recovery"));
+        const QString elsewhere = run.path(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        QCOMPARE(::chmod(QFile::encodeName(elsewhere).constData(), 0700), 0);
+        const QByteArray journal = kJournalMagic.toByteArray()
+            + JournalStartRecord(JournalStart::fromText(DocumentKind::Text, QStringLiteral("Текстовой документ 1"), "x"));
+        writeFile(elsewhere + QStringLiteral("/99-1.journal"), journal);
+        if (kind == QLatin1String("link")) {
+            QVERIFY(QFile::link(elsewhere, folder));
+        } else if (kind == QLatin1String("open")) {
+            QVERIFY(QDir().rename(elsewhere, folder));
+            QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+        } else {
+            writeFile(folder, "a file where the folder would be");
+        }
+        run.logic.startUp();
+        QVERIFY(run.tk.messages.isEmpty()); // no journal offered
+        FakeWindow *w = static_cast<FakeWindow *>(run.logic.LoadTxt());
+        w->box.replaceSelection("a");
+        QCOMPARE(run.logic.recovery().flushAll(true), 1);
+        QVERIFY(run.tk.messages.isEmpty());
+        QCOMPARE(run.tk.recoveryWarnings.size(), 1);
+        QVERIFY2(run.tk.recoveryWarnings[0].startsWith(QStringLiteral("Несохраненный текст документов (1) не защищен от сбоя")),
+                 qPrintable(run.tk.recoveryWarnings[0]));
+        QCOMPARE(names(kind == QLatin1String("open") ? folder : elsewhere), QStringList{QStringLiteral("99-1.journal")});
     }
 
     // The round through the logic: typed into a new window, the program ends
@@ -293,7 +415,7 @@ private Q_SLOTS:
         QCOMPARE(tk.messages.size(), 1);
         QCOMPARE(tk.messages[0].text, QStringLiteral("Найдены несохраненные документы (1). Восстановить их?"));
         QCOMPARE(tk.messages[0].title, QStringLiteral("Kestrova Quillora"));
-        QCOMPARE(tk.messages[0].buttons, Toolkit::Buttons::YesNo);
+        QCOMPARE(tk.messages[0].buttons, Toolkit::Buttons::YesNoOrLater);
         QCOMPARE(tk.openWindows(), 1);
         FakeWindow *back = tk.window(0);
         QCOMPARE(back->kind(), html ? DocumentKind::Html : DocumentKind::Text);
@@ -308,9 +430,7 @@ private Q_SLOTS:
         logic.recovery().flushAll(false);
         const QString journal = logic.recovery().journalPath(back);
         QVERIFY(QFileInfo::exists(journal));
-        const auto contents = ReadJournal(readFile(journal));
-        QVERIFY(contents);
-        QCOMPARE(replayed(*contents), "+" + typed);
+        QCOMPARE(replayed(readFile(journal)), "+" + typed);
     }
 
     void answeringNoDeletesAndIsNotAskedAgain()
@@ -355,11 +475,12 @@ private Q_SLOTS:
 
         w->box.replaceSelection(" second");
         run.logic.recovery().flushAll(false);
-        const auto contents = ReadJournal(readFile(run.logic.recovery().journalPath(w)));
+        const QByteArray journal = readFile(run.logic.recovery().journalPath(w));
+        const auto contents = ReadJournal(journal);
         QVERIFY(contents);
         // a small file: the journal keeps its own copy, under the file's name
         QCOMPARE(contents->start.caption, path);
-        QCOMPARE(replayed(*contents), QByteArray("first second"));
+        QCOMPARE(replayed(journal), QByteArray("first second"));
 
         // closed, the user answering "Нет": the journal goes all the same
         w->isModified = true;
@@ -416,7 +537,19 @@ private Q_SLOTS:
         FakeToolkit &tk = start.tk;
         MainLogic &logic = start.logic;
         if (recovered) {
-            QCOMPARE(tk.messages.size(), 1);
+            // a file changed since is named, and Save asks before writing over it
+            const bool changed = change == QLatin1String("changed");
+            QCOMPARE(tk.messages.size(), changed ? 2 : 1);
+            if (changed) {
+                QVERIFY2(tk.messages[1].text.startsWith(QStringLiteral("Файлы восстановленных документов были изменены "
+                                                                       "другой программой:\r%1\r").arg(path)),
+                         qPrintable(tk.messages[1].text));
+                tk.answers << Toolkit::Answer::No << Toolkit::Answer::Yes;
+                QCOMPARE(logic.save(), MainLogic::SaveOutcome::Cancelled);
+                QCOMPARE(readFile(path), changedOnDisk);
+                QCOMPARE(tk.messages.last().text, QStringLiteral("Файл %1 был изменен другой программой после открытия. "
+                                                                 "Сохранить поверх него?").arg(path));
+            }
             QCOMPARE(tk.openWindows(), 1);
             QCOMPARE(tk.window(0)->caption(), path);
             QByteArray typed = QStringLiteral("Ещё ").toUtf8();
@@ -445,6 +578,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         writeFile(SettingsFilePath(dir.path(), kPreferencesFile), "40");
         QVERIFY(QDir().mkpath(dir.path() + QStringLiteral("/recovery")));
+        QCOMPARE(::chmod(QFile::encodeName(dir.path() + QStringLiteral("/recovery")).constData(), 0700), 0);
         writeFile(dir.path() + QStringLiteral("/recovery/999991-3.journal"), "KQJRNL1\ngarbage");
         Start start(dir.path(), Toolkit::Answer::Yes);
         FakeToolkit &tk = start.tk;
@@ -455,26 +589,193 @@ private Q_SLOTS:
         QCOMPARE(tk.openWindows(), 0);
     }
 
-    // Where no journal can be written: one message at the first edit, and
-    // the program goes on as before.
-    void unwritableFolderIsToldOnce()
+    // Where no journal can be written: a warning in the main window at the
+    // first write after an edit (never a box, which would take the keys being
+    // typed), kept while it lasts and taken away once a journal can be
+    // written again; Exit then asks before the text is lost.
+    void unwritableFolderIsToldWithoutABox()
     {
         LogicRun run("40");
         writeFile(run.path(QStringLiteral("recovery")), "a file where the folder would be");
         run.logic.startUp();
         FakeWindow *w = static_cast<FakeWindow *>(run.logic.LoadTxt());
         run.logic.recovery().flushAll(false);
-        QVERIFY(run.tk.messages.isEmpty()); // nothing typed yet
+        QVERIFY(run.tk.recoveryWarnings.isEmpty()); // nothing typed yet
         w->box.replaceSelection("a");
-        QTRY_COMPARE_WITH_TIMEOUT(run.tk.messages.size(), 1, 10000); // at the next flush
-        QVERIFY2(run.tk.messages[0].text.startsWith(QStringLiteral("Несохраненный текст не будет защищен от сбоя")),
-                 qPrintable(run.tk.messages[0].text));
+        QTRY_COMPARE_WITH_TIMEOUT(run.tk.recoveryWarnings.size(), 1, 10000); // at the timer's write
+        QVERIFY2(run.tk.recoveryWarnings[0].startsWith(QStringLiteral("Несохраненный текст документов (1) не защищен от сбоя")),
+                 qPrintable(run.tk.recoveryWarnings[0]));
         FakeWindow *other = static_cast<FakeWindow *>(run.logic.LoadTxt());
         other->box.replaceSelection("b");
         w->box.replaceSelection("c");
         run.logic.recovery().flushAll(true);
+        QVERIFY(run.tk.recoveryWarnings.last().startsWith(QStringLiteral("Несохраненный текст документов (2)")));
+        QVERIFY(run.tk.messages.isEmpty());
+
+        // Exit asks once, naming the count; "Нет" goes on with the program.
+        run.tk.answers << Toolkit::Answer::No << Toolkit::Answer::Yes;
+        QVERIFY(!run.logic.prepareExit());
         QCOMPARE(run.tk.messages.size(), 1);
-        QCOMPARE(w->box.text(), QByteArray("ac"));
+        QCOMPARE(run.tk.messages[0].text, QStringLiteral("Несохраненный текст документов (2) не удалось записать в файл "
+                                                         "восстановления: после выхода он будет потерян.\rВсе равно выйти?"));
+        QCOMPARE(run.tk.messages[0].buttons, Toolkit::Buttons::YesNo);
+        QVERIFY(run.logic.prepareExit());
+
+        // The folder can be written again: the next try writes both texts.
+        QVERIFY(QFile::remove(run.path(QStringLiteral("recovery"))));
+        QCOMPARE(run.logic.recovery().flushAll(true), 0);
+        QCOMPARE(run.tk.recoveryWarnings.last(), QString());
+        QCOMPARE(replayed(readFile(run.logic.recovery().journalPath(w))), QByteArray("ac"));
+        QCOMPARE(replayed(readFile(run.logic.recovery().journalPath(other))), QByteArray("b"));
+        run.tk.messages.clear();
+        QVERIFY(run.logic.prepareExit());
+        QVERIFY(run.tk.messages.isEmpty());
+    }
+
+    // Escape or the close box on the recovery question puts it off: the
+    // journals stay, and the next start asks again.
+    void puttingOffKeepsTheJournals()
+    {
+        QTemporaryDir dir;
+        writeFile(SettingsFilePath(dir.path(), kPreferencesFile), "40");
+        QCOMPARE(earlierRun(dir.path(), [](FakeToolkit &, MainLogic &logic) {
+            static_cast<FakeWindow *>(logic.LoadTxt())->box.replaceSelection("wanted later");
+        }), QString());
+        {
+            Start later(dir.path(), Toolkit::Answer::Later);
+            QCOMPARE(later.tk.messages.size(), 1);
+            QCOMPARE(later.tk.openWindows(), 0);
+        }
+        Start start(dir.path(), Toolkit::Answer::Yes);
+        QCOMPARE(start.tk.messages.size(), 1);
+        QCOMPARE(start.tk.openWindows(), 1);
+        QCOMPARE(start.tk.window(0)->box.text(), QByteArray("wanted later"));
+    }
+
+    // A journal damaged inside, or one whose writing failed part way (here
+    // under a file-size limit, as on a full disk), comes back as far as it
+    // goes, said to be incomplete, and the journal as found stays in kept/.
+    // A torn tail after the last whole record is cut when the journal is
+    // taken over, so that the next edit is not written behind it and lost.
+    void incompleteJournals_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("damaged inside") << QStringLiteral("damaged");
+        QTest::newRow("writing failed part way") << QStringLiteral("failed");
+        QTest::newRow("torn tail only: whole") << QStringLiteral("tail");
+    }
+    void incompleteJournals()
+    {
+        QFETCH(QString, how);
+        QTemporaryDir dir;
+        writeFile(SettingsFilePath(dir.path(), kPreferencesFile), "40");
+        const QString folder = dir.path() + QStringLiteral("/recovery");
+        QByteArray expected = "kept text";
+        if (how == QLatin1String("failed")) {
+            ChildLimits limits;
+            limits.fileSizeLimit = 64 * 1024;
+            QCOMPARE(earlierRun(dir.path(), [&](FakeToolkit &, MainLogic &logic) {
+                auto *w = static_cast<FakeWindow *>(logic.LoadTxt());
+                w->box.replaceSelection(expected);
+                logic.recovery().flushAll(true);
+                w->box.replaceSelection(QByteArray(100 * 1024, 'z'));
+                logic.recovery().flushAll(true);
+            }, false, {}, limits).isEmpty(), false); // Exit asked before losing it
+        } else {
+            QVERIFY(QDir().mkpath(folder));
+            QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+            QByteArray journal = kJournalMagic.toByteArray()
+                + JournalStartRecord(JournalStart::fromText(DocumentKind::Text, QStringLiteral("Текстовой документ 1"), "kept"))
+                + JournalEditRecord(4, 0, " text");
+            if (how == QLatin1String("damaged")) {
+                QByteArray lost = JournalEditRecord(0, 0, "lost ");
+                lost[lost.size() - 1] = '!';
+                journal += lost + JournalEditRecord(0, 0, "after ");
+            } else {
+                journal += JournalEditRecord(0, 0, "cut off").chopped(3);
+            }
+            writeFile(folder + QStringLiteral("/dead1-1.journal"), journal);
+        }
+        QString taken;
+        {
+            Start start(dir.path(), Toolkit::Answer::Yes);
+            QCOMPARE(start.tk.openWindows(), 1);
+            FakeWindow *w = start.tk.window(0);
+            QCOMPARE(w->box.text(), expected);
+            QVERIFY(w->modified());
+            const QStringList kept = names(folder + QStringLiteral("/kept"));
+            if (how == QLatin1String("tail")) {
+                QCOMPARE(start.tk.messages.size(), 1);
+                QVERIFY(kept.isEmpty());
+            } else {
+                QCOMPARE(start.tk.messages.size(), 2);
+                QVERIFY2(start.tk.messages[1].text.startsWith(QStringLiteral("Документы восстановлены не полностью")),
+                         qPrintable(start.tk.messages[1].text));
+                QVERIFY(start.tk.messages[1].text.contains(QStringLiteral("Текстовой документ 1")));
+                QCOMPARE(kept.size(), 1);
+            }
+            // the next edit survives the next crash
+            w->box.setCaret(0);
+            w->box.replaceSelection(">");
+            start.logic.recovery().flushAll(true);
+            taken = start.logic.recovery().journalPath(w);
+            start.logic.recovery().releaseAll();
+        }
+        QCOMPARE(replayed(readFile(taken)), ">" + expected);
+    }
+
+    // A window whose file could not be read whole still refuses to save
+    // over it once restored: Save asks for another name.
+    void unreadFileStaysUnreadWhenRestored()
+    {
+        QTemporaryDir dir;
+        writeFile(SettingsFilePath(dir.path(), kPreferencesFile), "40");
+        const QString path = dir.path() + QStringLiteral("/big.txt");
+        {
+            QFile big(path);
+            QVERIFY(big.open(QIODevice::WriteOnly));
+            QVERIFY(big.resize(qint64(3) << 30)); // sparse: too large to open
+        }
+        QCOMPARE(earlierRun(dir.path(), [](FakeToolkit &tk, MainLogic &) { tk.window(0)->box.replaceSelection("x"); },
+                            true, {path}),
+                 QString());
+        Start start(dir.path(), Toolkit::Answer::Yes);
+        QCOMPARE(start.tk.openWindows(), 1);
+        QCOMPARE(start.tk.window(0)->caption(), path);
+        QCOMPARE(start.tk.window(0)->box.text(), QByteArray("x"));
+        QCOMPARE(start.logic.save(), MainLogic::SaveOutcome::Cancelled); // the dialog, cancelled
+        QCOMPARE(start.tk.saveDialogs.size(), 1);
+        QVERIFY(start.tk.messages.last().text.startsWith(QStringLiteral("Файл %1 не был прочитан полностью").arg(path)));
+        QCOMPARE(QFileInfo(path).size(), qint64(3) << 30);
+    }
+
+    // What the start-up does with restored windows: they come in front of the
+    // start-up action's window, the last one active, numbered in the order
+    // they were made (10 after 9); a file named on the command line that is
+    // also restored opens once.
+    void restoredWindowsAtStartUp()
+    {
+        QTemporaryDir dir;
+        writeFile(SettingsFilePath(dir.path(), kPreferencesFile), "10"); // a new window at start
+        const QString named = dir.path() + QStringLiteral("/named.txt");
+        writeFile(named, "file\r\n");
+        QCOMPARE(earlierRun(dir.path(), [&](FakeToolkit &tk, MainLogic &logic) {
+            tk.window(0)->box.replaceSelection("0"); // the start-up window
+            for (int i = 1; i <= 10; ++i)
+                static_cast<FakeWindow *>(logic.LoadTxt())->box.replaceSelection(QByteArray::number(i));
+            logic.openFiles({named});
+            tk.activeFake()->box.replaceSelection("edited ");
+        }), QString());
+        Start start(dir.path(), Toolkit::Answer::Yes, {named});
+        FakeToolkit &tk = start.tk;
+        QCOMPARE(tk.openWindows(), 12);
+        for (int i = 0; i <= 10; ++i) {
+            QCOMPARE(tk.window(i)->caption(), QStringLiteral("Текстовой документ %1").arg(i + 1));
+            QCOMPARE(tk.window(i)->box.text(), QByteArray::number(i));
+        }
+        QCOMPARE(tk.window(11)->caption(), named);
+        QCOMPARE(tk.window(11)->box.text(), QByteArray("edited file\r\n"));
+        QCOMPARE(tk.activeFake(), tk.window(11));
     }
 
     // Loading records nothing; the first edit does, within a flush.

@@ -3,6 +3,7 @@
 // gives back exactly the text as of the last edit it had written out: never
 // less, never a text that no prefix of the edits makes.
 
+#include "fake_toolkit.h"
 #include "journal.h"
 #include "kill_journal_script.h"
 #include "recovery.h"
@@ -86,7 +87,7 @@ struct Child {
 // text's when no journal was written yet.
 QByteArray recoveredDigest(const QString &folder, QString &problem)
 {
-    RecoveryStore store(folder);
+    RecoveryFolder store(folder);
     const QStringList journals = store.leftovers();
     if (journals.isEmpty())
         return digest(JournalScript::base());
@@ -99,19 +100,15 @@ QByteArray recoveredDigest(const QString &folder, QString &problem)
         problem = file.errorString();
         return {};
     }
-    const auto contents = ReadJournal(file.readAll());
-    if (!contents) {
-        problem = QStringLiteral("the journal cannot be read");
+    // Read back as the program reads it at start-up.
+    MemoryTextBox box;
+    const RecoveredDocument doc = RecoverJournal(file.readAll(), RecoveryFolder::markedFailed(journals.first()),
+                                                 [&box](const JournalStart &) -> TextBox & { return box; });
+    if (!doc.failure.isEmpty() || doc.incomplete) {
+        problem = doc.failure.isEmpty() ? QStringLiteral("said to be incomplete") : doc.failure;
         return {};
     }
-    QByteArray text = contents->start.text;
-    for (const JournalEdit &edit : contents->edits) {
-        if (!ApplyJournalEdit(text, edit)) {
-            problem = QStringLiteral("an edit does not fit");
-            return {};
-        }
-    }
-    return digest(text);
+    return digest(box.text());
 }
 
 } // namespace
