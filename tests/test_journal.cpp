@@ -109,6 +109,7 @@ QStringList names(const QString &folder)
 } // namespace
 
 Q_DECLARE_METATYPE(QList<Op>)
+Q_DECLARE_METATYPE(Toolkit::Answer)
 
 class TestJournal : public QObject {
     Q_OBJECT
@@ -508,6 +509,9 @@ private Q_SLOTS:
         QTest::newRow("large, unchanged") << true << QString() << true;
         QTest::newRow("large, changed") << true << QStringLiteral("changed") << false;
         QTest::newRow("large, removed") << true << QStringLiteral("removed") << false;
+        QTest::newRow("large, changed, same size") << true << QStringLiteral("same size") << false;
+        QTest::newRow("large, replaced, same size and time") << true << QStringLiteral("replaced") << false;
+        QTest::newRow("large, saved before the edit") << true << QStringLiteral("saved first") << true;
     }
     void openedFileComesBack()
     {
@@ -522,15 +526,37 @@ private Q_SLOTS:
         const QByteArray onDisk = QByteArray("\xcf\xf0\xe8\xe2\xe5\xf2\r\n").repeated(large ? 100000 : 1);
         if (!missing)
             writeFile(path, onDisk);
-        QCOMPARE(earlierRun(dir.path(), [](FakeToolkit &tk, MainLogic &) {
+        const bool saveFirst = change == QLatin1String("saved first");
+        QCOMPARE(earlierRun(dir.path(), [saveFirst](FakeToolkit &tk, MainLogic &logic) {
             FakeWindow *w = tk.window(0);
+            if (saveFirst && logic.save() != MainLogic::SaveOutcome::Saved)
+                return;
             w->box.setCaret(0);
             w->box.replaceSelection(QStringLiteral("Ещё ").toUtf8());
         }, false, {path}).section(QLatin1Char('\r'), 0, 0), missing ? QStringLiteral("Не удалось открыть файл %1:").arg(path) : QString());
-        if (change == QLatin1String("changed"))
+        // Another letter for the first one: the text keeps its size, so
+        // only the file's time or inode tells the change.
+        const auto otherLetter = [&] {
+            QByteArray other = readFile(path);
+            other[0] = '\xc0';
+            return other;
+        };
+        if (change == QLatin1String("changed")) {
             writeFile(path, "other\r\n");
-        else if (change == QLatin1String("removed"))
+        } else if (change == QLatin1String("removed")) {
             QVERIFY(QFile::remove(path));
+        } else if (change == QLatin1String("same size")) {
+            writeFile(path, otherLetter());
+        } else if (change == QLatin1String("replaced")) {
+            // another program's copy put in place, its size and time those of the old
+            struct stat old {};
+            QCOMPARE(::stat(QFile::encodeName(path).constData(), &old), 0);
+            const QString fresh = path + QStringLiteral(".tmp");
+            writeFile(fresh, otherLetter());
+            const timespec times[2] = {old.st_atim, old.st_mtim};
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(fresh).constData(), times, 0), 0);
+            QCOMPARE(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()), 0);
+        }
         const QByteArray changedOnDisk = readFile(path);
 
         Start start(dir.path(), Toolkit::Answer::Yes);
@@ -569,6 +595,66 @@ private Q_SLOTS:
             QCOMPARE(names(dir.path() + QStringLiteral("/recovery/kept")).size(), 1);
             QVERIFY(told.contains(QStringLiteral("/recovery/kept/")));
             QCOMPARE(readFile(path), changedOnDisk);
+        }
+    }
+
+    // Save asks before writing over a file another program changed since it
+    // was read or saved, told by size, time to the nanosecond and inode;
+    // "Нет" writes nothing. A file gone meanwhile is simply written again.
+    void saveAsksBeforeWritingOverAChangedFile_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<Toolkit::Answer>("answer");
+        QTest::newRow("unchanged") << QString() << false << Toolkit::Answer::No;
+        QTest::newRow("same size, new time, Нет") << QStringLiteral("same size") << true << Toolkit::Answer::No;
+        QTest::newRow("same size, new time, Да") << QStringLiteral("same size") << true << Toolkit::Answer::Yes;
+        QTest::newRow("replaced, same size and time, Нет") << QStringLiteral("replaced") << true << Toolkit::Answer::No;
+        QTest::newRow("removed") << QStringLiteral("removed") << false << Toolkit::Answer::No;
+    }
+    void saveAsksBeforeWritingOverAChangedFile()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, asked);
+        QFETCH(Toolkit::Answer, answer);
+        LogicRun run("40");
+        const QString path = run.path(QStringLiteral("doc.txt"));
+        writeFile(path, "abc\r\n");
+        run.logic.startUp({path});
+        FakeWindow *w = run.tk.window(0);
+        w->box.setCaret(0);
+        w->box.replaceSelection("1");
+        struct stat old {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &old), 0);
+        if (change == QLatin1String("same size")) {
+            writeFile(path, "xyz\r\n");
+        } else if (change == QLatin1String("replaced")) {
+            const QString fresh = path + QStringLiteral(".tmp");
+            writeFile(fresh, "xyz\r\n");
+            const timespec times[2] = {old.st_atim, old.st_mtim};
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(fresh).constData(), times, 0), 0);
+            QCOMPARE(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()), 0);
+        } else if (change == QLatin1String("removed")) {
+            QVERIFY(QFile::remove(path));
+        }
+        const QByteArray before = readFile(path);
+        run.tk.answers << answer;
+        const MainLogic::SaveOutcome outcome = run.logic.save();
+        const QString question =
+            QStringLiteral("Файл %1 был изменен другой программой после открытия. Сохранить поверх него?").arg(path);
+        QCOMPARE(run.tk.messages.size(), asked ? 1 : 0);
+        if (asked) {
+            QCOMPARE(run.tk.messages[0].text, question);
+            QCOMPARE(run.tk.messages[0].title, QStringLiteral("Kestrova Quillora"));
+            QCOMPARE(run.tk.messages[0].buttons, Toolkit::Buttons::YesNo);
+        }
+        const bool written = !asked || answer == Toolkit::Answer::Yes;
+        QCOMPARE(outcome, written ? MainLogic::SaveOutcome::Saved : MainLogic::SaveOutcome::Cancelled);
+        QCOMPARE(readFile(path), written ? QByteArray("1abc\r\n\r\n") : before);
+        if (written) {
+            // what was just written is known: the next Save asks nothing
+            QCOMPARE(run.logic.save(), MainLogic::SaveOutcome::Saved);
+            QCOMPARE(run.tk.messages.size(), asked ? 1 : 0);
         }
     }
 
