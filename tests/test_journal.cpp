@@ -458,18 +458,35 @@ private Q_SLOTS:
 
     // Save, and closing whatever the close path decided, leave nothing to
     // offer; a later edit starts a new journal from the saved file.
+    void saveAndCloseRemoveTheJournal_data()
+    {
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("untitled") << false;
+        QTest::newRow("opened from a file") << true;
+    }
     void saveAndCloseRemoveTheJournal()
     {
+        QFETCH(bool, opened);
         LogicRun run("40");
-        run.logic.startUp();
-        FakeWindow *w = static_cast<FakeWindow *>(run.logic.LoadTxt());
+        const QString path = run.path(QStringLiteral("saved.txt"));
+        FakeWindow *w = nullptr;
+        if (opened) {
+            writeFile(path, "");
+            run.logic.startUp({path});
+            w = run.tk.window(0);
+            w->box.setText({});
+        } else {
+            run.logic.startUp();
+            w = static_cast<FakeWindow *>(run.logic.LoadTxt());
+        }
         w->box.replaceSelection("first");
         run.logic.recovery().flushAll(false);
         const QString first = run.logic.recovery().journalPath(w);
         QVERIFY(QFileInfo::exists(first));
-        const QString path = run.path(QStringLiteral("saved.txt"));
-        run.tk.fileChoices << Toolkit::FileChoice{path, 1};
+        if (!opened)
+            run.tk.fileChoices << Toolkit::FileChoice{path, 1};
         QCOMPARE(run.logic.save(), MainLogic::SaveOutcome::Saved);
+        QCOMPARE(readFile(path), QByteArray("first\r\n"));
         QVERIFY(!QFileInfo::exists(first));
         run.logic.recovery().flushAll(false);
         QVERIFY(run.logic.recovery().journalPath(w).isEmpty()); // nothing new until an edit
