@@ -5,6 +5,9 @@
 //   bench_documents          runs every size, each in a child process of its
 //                            own, so that each peak memory figure is that size's
 //   bench_documents 10       runs the 10 MB document in this process
+//   bench_documents 100 --journal-paste
+//                            pastes 100 MB into a new window, twice, and
+//                            measures what journaling each paste costs
 //   bench_documents 100 --keys-only
 //                            opens the 100 MB document and only types, without
 //                            and with accessibility (scripts/bench runs this
@@ -18,6 +21,7 @@
 #include "document_io.h"
 #include "figures.h"
 #include "main_form.h"
+#include "journal.h"
 #include "recovery.h"
 #include "sci_accessible.h"
 #include "sci_editor.h"
@@ -31,6 +35,7 @@
 #include <QKeyEvent>
 #include <QProcess>
 #include <QSaveFile>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QWindow>
 
@@ -39,6 +44,8 @@
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -53,6 +60,8 @@ constexpr double kSaveVsFloor = 1.3;
 constexpr double kKeystrokeP95Ms = 16.0;
 constexpr double kBoldVsSmall = 3.0;
 constexpr double kPeakVsFile = 4.5;   // on the largest document
+constexpr double kJournalPauseOverWriteMs = 100.0; // the interface's longest pause while a paste is journaled, beyond writing its bytes
+constexpr double kJournalExtraMemory = 0.10;       // extra peak memory while journaling a paste, as a share of the text
 
 double msSince(const QElapsedTimer &timer)
 {
@@ -480,17 +489,102 @@ int runSize(int sizeMiB, bool keysOnly)
     return 0;
 }
 
+// Pastes sizeMiB of text into a new window, twice, and writes each paste to
+// the journal as its timer does, measuring how long that holds the interface
+// and the peak memory it adds, beside a synced write of the same number of
+// bytes and the checksum over them.
+int runJournalPaste(int sizeMiB)
+{
+    QTemporaryDir dir;
+    BenchWindow window(dir.path());
+    window.show();
+    QElapsedTimer exposing;
+    exposing.start();
+    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && exposing.elapsed() < 5000)
+        QCoreApplication::processEvents();
+    window.logic().LoadTxt();
+    auto *form = dynamic_cast<DocumentForm *>(window.activeDocumentWindow());
+    RecoveryStore &journals = window.logic().recovery();
+    QByteArray pasted;
+    {
+        QByteArray lines;
+        TextMaker maker;
+        while (lines.size() < sizeMiB * kMiB)
+            maker.appendLine(lines);
+        pasted = cp1251::toUtf8(lines);
+    }
+    std::printf("== journal of a %d MB paste (%lld MiB of UTF-8), pasted twice into a new window ==\n", sizeMiB,
+                qint64(pasted.size() / kMiB));
+    for (int round = 1; round <= 2; ++round) {
+        form->textBox().replaceSelection(pasted);
+        const qint64 textBytes = form->textBox().textSize();
+        // The peak from here on is the journal's: VmHWM starts again from VmRSS.
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        const bool peakReset = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+        clear.close();
+        const qint64 kibBefore = procStatusKiB(QStringLiteral("self"), "VmRSS");
+        // The paste took longer than the journal's interval: its timer is due,
+        // and what it runs on the interface thread is this.
+        QElapsedTimer clock;
+        clock.start();
+        journals.flushAll(false);
+        const qint64 longestNs = clock.nsecsElapsed();
+        const qint64 kibPeak = procStatusKiB(QStringLiteral("self"), "VmHWM");
+        const qint64 journalBytes = QFileInfo(journals.journalPath(form)).size();
+        if (journalBytes < textBytes)
+            std::printf("  ! the journal holds %lld bytes, the text %lld\n", journalBytes, textBytes);
+        // The floor: the same number of bytes written to a file and synced.
+        const QString floorPath = dir.filePath(QStringLiteral("floor.bin"));
+        QElapsedTimer writing;
+        writing.start();
+        {
+            QFile out(floorPath);
+            if (out.open(QIODevice::WriteOnly)) {
+                for (qint64 left = journalBytes; left > 0; left -= pasted.size())
+                    out.write(pasted.constData(), std::min<qint64>(left, pasted.size()));
+                out.flush();
+                ::fdatasync(out.handle());
+            }
+        }
+        const double floorMs = msSince(writing);
+        QFile::remove(floorPath);
+        QElapsedTimer summing;
+        summing.start();
+        quint32 crc = 0;
+        for (const QByteArrayView piece : form->textBox().textPieces())
+            crc = Crc32c(piece, crc);
+        const double crcMs = msSince(summing);
+        const double pauseMs = double(longestNs) / 1e6;
+        const double extraMiB = double(kibPeak - kibBefore) / 1024;
+        const double share = extraMiB * kMiB / double(textBytes);
+        std::printf("  paste %d: the journal holds the interface %8.1f ms; a synced write of its %lld MiB %.1f ms   [%s] under %.0f ms more\n",
+                    round, pauseMs, journalBytes / kMiB, floorMs, verdict(pauseMs < floorMs + kJournalPauseOverWriteMs),
+                    kJournalPauseOverWriteMs);
+        std::printf("    (of which the checksum over the text %.1f ms)\n", crcMs);
+        std::printf("  paste %d: extra peak memory             %8.1f MiB, %.1f%% of the %lld MiB text   [%s] under %.0f%%%s\n",
+                    round, extraMiB, share * 100, textBytes / kMiB, verdict(peakReset && share < kJournalExtraMemory),
+                    kJournalExtraMemory * 100, peakReset ? "" : " (the peak could not be reset)");
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
 // Every size, each in a child process.
 int runAll(const QString &program)
 {
     int misses = 0;
     int passes = 0;
-    for (const int size : kSizesMiB) {
+    QList<QStringList> runs;
+    for (const int size : kSizesMiB)
+        runs << QStringList{QString::number(size)};
+    runs << QStringList{QString::number(kSizesMiB.last()), QStringLiteral("--journal-paste")};
+    for (const QStringList &arguments : runs) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(program, {QString::number(size)});
+        child.start(program, arguments);
         if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit) {
-            std::printf("== %d MB: the child process failed (%s) ==\n", size, qUtf8Printable(child.errorString()));
+            std::printf("== %s: the child process failed (%s) ==\n", qUtf8Printable(arguments.join(QLatin1Char(' '))),
+                        qUtf8Printable(child.errorString()));
             continue;
         }
         const QByteArray output = child.readAllStandardOutput();
@@ -513,9 +607,11 @@ int main(int argc, char *argv[])
         bool ok = false;
         const int size = args.at(1).toInt(&ok);
         if (!ok || size < 1 || size > 1500) {
-            std::fprintf(stderr, "usage: %s [size in MB, 1..1500 [--keys-only]]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [size in MB, 1..1500 [--keys-only | --journal-paste]]\n", argv[0]);
             return 2;
         }
+        if (args.contains(QLatin1String("--journal-paste")))
+            return runJournalPaste(size);
         return runSize(size, args.contains(QLatin1String("--keys-only")));
     }
     return runAll(QCoreApplication::applicationFilePath());

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 
+#include <nmmintrin.h>
 #include <zlib.h>
 
 namespace {
@@ -46,7 +47,44 @@ QByteArray recordHeader(qint64 payloadBytes, quint32 crc)
 
 QByteArray record(const QByteArray &payload)
 {
-    return recordHeader(payload.size(), Crc32(payload)) + payload;
+    return recordHeader(payload.size(), Crc32c(payload)) + payload;
+}
+
+struct Crc32cTable {
+    std::array<quint32, 256> entry{};
+    Crc32cTable()
+    {
+        for (quint32 n = 0; n < 256; ++n) {
+            quint32 c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0x82F63B78u ^ (c >> 1) : c >> 1;
+            entry[n] = c;
+        }
+    }
+};
+
+quint32 crc32cBytes(const uchar *p, qsizetype n, quint32 crc)
+{
+    static const Crc32cTable table;
+    for (; n > 0; --n)
+        crc = table.entry[(crc ^ *p++) & 0xFF] ^ (crc >> 8);
+    return crc;
+}
+
+__attribute__((target("sse4.2"))) quint32 crc32cInstruction(const uchar *p, qsizetype n, quint32 crc)
+{
+    for (; n > 0 && (reinterpret_cast<quintptr>(p) & 7); --n)
+        crc = _mm_crc32_u8(crc, *p++);
+    quint64 wide = crc;
+    for (; n >= 8; n -= 8, p += 8) {
+        quint64 word;
+        std::memcpy(&word, p, 8);
+        wide = _mm_crc32_u64(wide, word);
+    }
+    crc = quint32(wide);
+    for (; n > 0; --n)
+        crc = _mm_crc32_u8(crc, *p++);
+    return crc;
 }
 
 // What a start record says after its first fields: written by this version
@@ -200,6 +238,15 @@ quint32 Crc32(QByteArrayView bytes, quint32 crc)
     return quint32(sum);
 }
 
+quint32 Crc32c(QByteArrayView bytes, quint32 crc)
+{
+    static const bool instruction = __builtin_cpu_supports("sse4.2");
+    const auto *p = reinterpret_cast<const uchar *>(bytes.data());
+    crc = ~crc;
+    crc = instruction ? crc32cInstruction(p, bytes.size(), crc) : crc32cBytes(p, bytes.size(), crc);
+    return ~crc;
+}
+
 StartRecordParts JournalStartRecordParts(const JournalStart &start, const QList<QByteArrayView> &text)
 {
     StartRecordParts parts;
@@ -222,12 +269,12 @@ StartRecordParts JournalStartRecordParts(const JournalStart &start, const QList<
     }
     putFileFacts(parts.tail, start);
     qint64 payload = head.size() + parts.tail.size();
-    quint32 crc = Crc32(head);
+    quint32 crc = Crc32c(head);
     for (const QByteArrayView piece : parts.text) {
-        crc = Crc32(piece, crc);
+        crc = Crc32c(piece, crc);
         payload += piece.size();
     }
-    crc = Crc32(parts.tail, crc);
+    crc = Crc32c(parts.tail, crc);
     head.prepend(recordHeader(payload, crc));
     return parts;
 }
@@ -254,8 +301,10 @@ QByteArray JournalEditRecord(qint64 position, qint64 removed, QByteArrayView ins
 
 std::optional<JournalContents> ReadJournal(QByteArrayView bytes)
 {
-    if (!bytes.startsWith(kJournalMagic))
+    const bool crc32 = bytes.startsWith(kJournalMagicCrc32);
+    if (!bytes.startsWith(kJournalMagic) && !crc32)
         return std::nullopt;
+    const auto checksum = crc32 ? &Crc32 : &Crc32c;
     qsizetype at = kJournalMagic.size();
     // The next whole record with a matching checksum, or nothing.
     const auto next = [&]() -> std::optional<QByteArrayView> {
@@ -267,7 +316,7 @@ std::optional<JournalContents> ReadJournal(QByteArrayView bytes)
         if (length > bytes.size() - at - kHeaderBytes)
             return std::nullopt;
         const QByteArrayView payload = bytes.sliced(at + kHeaderBytes, length);
-        if (Crc32(payload) != crc)
+        if (checksum(payload, 0) != crc)
             return std::nullopt;
         at += kHeaderBytes + length;
         return payload;

@@ -16,9 +16,10 @@
 // checksum, so that a journal cut off by a kill or a power cut still gives
 // back every record written whole before the cut.
 //
-//   "KQJRNL1\n", then records: u32 payload length, u32 CRC-32 of the payload,
-//   the payload. The first record is the start, every later one an edit.
-//   Numbers are little-endian.
+//   "KQJRNL2\n", then records: u32 payload length, u32 CRC-32C (Castagnoli)
+//   of the payload, the payload. The first record is the start, every later
+//   one an edit. Numbers are little-endian. Journals that begin "KQJRNL1\n"
+//   (written by earlier versions) sum with CRC-32 instead, and are read too.
 
 // What a journal's text starts from, and what the document knew of its file.
 struct JournalStart {
@@ -50,7 +51,8 @@ struct JournalEdit {
     bool operator==(const JournalEdit &) const = default;
 };
 
-inline constexpr QByteArrayView kJournalMagic = "KQJRNL1\n";
+inline constexpr QByteArrayView kJournalMagic = "KQJRNL2\n";
+inline constexpr QByteArrayView kJournalMagicCrc32 = "KQJRNL1\n";
 
 // A start record whose text is given in pieces (the editor's two sides of
 // its gap), so that a large text is written without being gathered first:
@@ -103,4 +105,8 @@ struct RecoveredDocument {
 RecoveredDocument RecoverJournal(QByteArrayView journal, bool markedFailed,
                                  const std::function<TextBox &(const JournalStart &)> &open);
 
+// The journal's checksum, CRC-32C: the processor's own instruction sums a
+// snapshot of a large text in a fraction of the time its write takes.
+quint32 Crc32c(QByteArrayView bytes, quint32 crc = 0);
+// The checksum of the journals of earlier versions (zlib's CRC-32).
 quint32 Crc32(QByteArrayView bytes, quint32 crc = 0);

@@ -61,7 +61,9 @@ void anyBytes(QByteArrayView bytes)
     for (const JournalEdit &edit : contents->edits)
         edits += JournalEditRecord(edit.position, edit.removed, edit.inserted);
     FUZZ_CHECK(edits.size() <= contents->validBytes - kJournalMagic.size());
-    FUZZ_CHECK_EQ(bytes.first(contents->validBytes).last(edits.size()).toByteArray(), edits);
+    // (a journal of an earlier version sums its records otherwise)
+    if (bytes.startsWith(kJournalMagic))
+        FUZZ_CHECK_EQ(bytes.first(contents->validBytes).last(edits.size()).toByteArray(), edits);
     // A start that names a file would read whatever file the bytes name.
     if (contents->start.source != JournalStart::Source::Text)
         return;

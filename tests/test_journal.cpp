@@ -202,6 +202,30 @@ private Q_SLOTS:
         QVERIFY(!ReadJournal(badStart));
     }
 
+    // The checksums, against their published check values, and a journal of
+    // an earlier version (summed with CRC-32) still read back.
+    void checksumsAndTheEarlierFormat()
+    {
+        QCOMPARE(Crc32c("123456789"), 0xE3069283u);
+        QCOMPARE(Crc32("123456789"), 0xCBF43926u);
+        // Summed in pieces as a snapshot is, at every alignment.
+        const QByteArray long_ = QByteArray("Съешь же ещё этих мягких булок").repeated(40);
+        for (int split = 0; split < 24; ++split)
+            QCOMPARE(Crc32c(long_.sliced(split), Crc32c(long_.first(split))), Crc32c(long_));
+        const auto earlier = [](const QByteArray &record) {
+            const QByteArray payload = record.sliced(8);
+            QByteArray header = record.first(4);
+            const quint32 crc = qToLittleEndian(Crc32(payload));
+            header.append(reinterpret_cast<const char *>(&crc), 4);
+            return header + payload;
+        };
+        const QByteArray journal = kJournalMagicCrc32.toByteArray()
+            + earlier(JournalStartRecord(JournalStart::fromText(DocumentKind::Text, QStringLiteral("Текстовой документ 1"), "old")))
+            + earlier(JournalEditRecord(3, 0, " journal"));
+        QCOMPARE(replayed(journal), QByteArray("old journal"));
+        QVERIFY(!ReadJournal(kJournalMagic.toByteArray() + journal.sliced(kJournalMagicCrc32.size())));
+    }
+
     // Past twice its text (and 1 MB), the journal starts again from the text
     // as it is, put in place in one step; edits after that go on from there,
     // appended to the fresh journal (which is not rewritten at every flush).
