@@ -641,31 +641,33 @@ private slots:
         }
     }
 
-    // Accessibility off: no event goes out (the editor still reports the
-    // changes before they happen, to the journal of unsaved edits).
-    // On again: tracking resumes, over whatever changed meanwhile.
+    // Accessibility off: no event goes out (the editor still tells its
+    // changes, to the journal of unsaved edits and the document window).
+    // On again: tracking resumes, over whatever changed meanwhile. The editor
+    // alone sets its notification mask, to exactly the two notifications
+    // sent before a change; the tracker never touches it.
     void onlyWhileActive()
     {
         const long qscintillaHook = Sci::SC_MOD_INSERTTEXT | Sci::SC_MOD_DELETETEXT | Sci::SC_PERFORMED_USER
             | Sci::SC_PERFORMED_UNDO | Sci::SC_PERFORMED_REDO;
+        const long before = Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE;
+        QCOMPARE(SciEditor::kChangeEvents, before);
         Doc doc;
-        long mask = doc.send(Sci::SCI_GETMODEVENTMASK);
-        QCOMPARE(mask & SciTextTracker::kModEvents, SciTextTracker::kModEvents);
-        QCOMPARE(mask & qscintillaHook, 0L);
+        QCOMPARE(doc.send(Sci::SCI_GETMODEVENTMASK), before);
+        QCOMPARE(doc.send(Sci::SCI_GETMODEVENTMASK) & qscintillaHook, 0L);
 
         QAccessible::setActive(false);
-        QCOMPARE(doc.send(Sci::SCI_GETMODEVENTMASK), SciTextTracker::kModEvents);
+        QCOMPARE(doc.send(Sci::SCI_GETMODEVENTMASK), before);
         typeText(doc.editor, QStringLiteral("ж"));
         Doc::settle();
         QVERIFY(g_heard.isEmpty());
         // Questions are still answered, counted afresh.
         QCOMPARE(doc.text()->characterCount(), int(doc.content().size()));
 
-        // An editor made while accessibility is on tracks from the start,
-        // although its set-up clears the editor's event mask after the tracker exists.
+        // An editor made while accessibility is on tracks from the start.
         QAccessible::setActive(true);
         Doc later(QStringLiteral("ёж"));
-        QCOMPARE(later.send(Sci::SCI_GETMODEVENTMASK), SciTextTracker::kModEvents);
+        QCOMPARE(later.send(Sci::SCI_GETMODEVENTMASK), before);
         typeText(later.editor, QStringLiteral("Я"));
         Doc::settle();
         QCOMPARE(textEvents(), QStringList{QStringLiteral("+0:Я")});
@@ -676,12 +678,39 @@ private slots:
         QCOMPARE(textEvents().size(), 1);
         QCOMPARE(doc.text()->characterCount(), int(doc.content().size()));
 
-        // Someone else sets the mask over ours: the index starts again.
+        // With the mask cleared by hand, turning tracking off and on again
+        // leaves it cleared: nothing but the editor's set-up sets it.
         doc.send(Sci::SCI_SETMODEVENTMASK, 0);
-        doc.send(Sci::SCI_GOTOPOS, 0);
-        typeText(doc.editor, QStringLiteral("😀"));
-        QCOMPARE(doc.text()->characterCount(), int(doc.content().size()));
-        QCOMPARE(doc.send(Sci::SCI_GETMODEVENTMASK), SciTextTracker::kModEvents);
+        QAccessible::setActive(false);
+        QAccessible::setActive(true);
+        doc.text()->characterCount();
+        QCOMPARE(doc.send(Sci::SCI_GETMODEVENTMASK), 0L);
+        doc.send(Sci::SCI_SETMODEVENTMASK, before);
+    }
+
+    // Each change reaches every listener of the editor once and in order: the
+    // text box's hook as soon as it is made, before the event loop runs, and
+    // the screen reader in the events that follow.
+    void oneFeedForEveryListener()
+    {
+        Doc doc(QStringLiteral("Ёлка 😀 fox"));
+        QByteArray copy = doc.box->text();
+        doc.box->setEditHook([&copy](qint64 position, qint64 removed, QByteArrayView inserted) {
+            copy.replace(position, removed, inserted.toByteArray());
+        });
+        doc.editor->setFocus();
+        doc.send(Sci::SCI_SETSEL, 0, QStringLiteral("Ёлка").toUtf8().size());
+        typeText(doc.editor, QStringLiteral("Ж"));
+        QCOMPARE(QString::fromUtf8(copy), doc.content());
+        doc.editor->undo();
+        QCOMPARE(QString::fromUtf8(copy), doc.content());
+        doc.editor->redo();
+        QCOMPARE(QString::fromUtf8(copy), doc.content());
+        Doc::settle();
+        QCOMPARE(QString::fromUtf8(copy), doc.content());
+        QCOMPARE(textEvents(), (QStringList{QStringLiteral("-0:Ёлка"), QStringLiteral("+0:Ж"), QStringLiteral("-0:Ж"),
+                                            QStringLiteral("+0:Ёлка"), QStringLiteral("-0:Ёлка"), QStringLiteral("+0:Ж")}));
+        doc.box->setEditHook({});
     }
 
     // Bytes that are not UTF-8 (the editor never makes them, but a buffer can

@@ -1,5 +1,6 @@
-// The real main window offscreen: the menu tree, start-up, typing, closing,
-// Exit, the status bar, the window list and arrangement, the about box.
+// The real main window offscreen: the menu tree, start-up, typing, the edits
+// told to the journal, closing, Exit, the status bar, the window list and
+// arrangement, the about box.
 
 #include "codec.h"
 #include "document_form.h"
@@ -88,6 +89,53 @@ void typeText(QWidget *widget, const QString &text)
         QApplication::sendEvent(widget, &release);
     }
 }
+
+// Drags text from elsewhere into the editor and drops it before byte position `at`.
+void dropText(SciEditor *editor, const QString &text, long at)
+{
+    QMimeData data;
+    data.setText(text);
+    const QPoint point(int(editor->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, at)) + 1,
+                       int(editor->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, at)) + 2);
+    QWidget *view = editor->viewport();
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &enter);
+    QDragMoveEvent move(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    QDropEvent drop(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &drop);
+}
+
+// The edits a text box tells its hook, applied to a copy of the text as it
+// was when the log began: the copy matches the text box exactly when every
+// edit was told once, in order.
+struct EditLog {
+    QByteArray copy;
+    QStringList told;
+    bool fits = true;
+
+    void attach(TextBox &box)
+    {
+        copy = box.text();
+        box.setEditHook([this](qint64 position, qint64 removed, QByteArrayView inserted) {
+            told << (removed ? QStringLiteral("-%1:%2").arg(position).arg(removed)
+                             : QStringLiteral("+%1:%2").arg(position).arg(QString::fromUtf8(inserted)));
+            if (position < 0 || position > copy.size() || removed > copy.size() - position) {
+                fits = false;
+                return;
+            }
+            copy.replace(position, removed, inserted.toByteArray());
+        });
+    }
+    // Empty when the copy matches; otherwise what was told and what differs.
+    QString mismatch(const TextBox &box) const
+    {
+        if (fits && copy == box.text())
+            return {};
+        return QStringLiteral("told [%1], copy \"%2\", text \"%3\"")
+            .arg(told.join(QLatin1Char(' ')), QString::fromUtf8(copy), QString::fromUtf8(box.text()));
+    }
+};
 
 QStringList actionNames(QMenu *menu)
 {
@@ -466,6 +514,87 @@ private Q_SLOTS:
         QCOMPARE(readFile(path), expected);
     }
 
+    // Every change of the real text box reaches its hook (the journal of
+    // unsaved edits) once and in order, by the time the action that made it
+    // returns to the event loop: an insertion held back until some later edit
+    // would be lost to a kill meanwhile. The edits told, applied to a copy of
+    // the text, give the text the window shows, before any event is processed
+    // and after.
+    void everyEditIsToldBeforeTheEventLoop_data()
+    {
+        QTest::addColumn<QString>("action");
+        for (const char *action : {"type a letter", "type over a selection", "Enter", "Backspace", "Delete",
+                                   "undo of a clear", "redo of typing", "undo of a paste over a selection",
+                                   "paste from the Edit menu", "paste from the editor's own menu",
+                                   "Bold over a selection", "cut from the Edit menu", "drop text"})
+            QTest::newRow(action) << QString::fromLatin1(action);
+    }
+    void everyEditIsToldBeforeTheEventLoop()
+    {
+        QFETCH(QString, action);
+        EditLog log;
+        Program p("10");
+        QVERIFY(QTest::qWaitForWindowActive(p.form.get()));
+        DocumentForm *w = p.active();
+        SciEditor *editor = w->editor();
+        TextBox &box = w->textBox();
+        editor->setFocus();
+        typeText(editor, QStringLiteral("Привет, мир"));
+        QApplication::clipboard()->setText(QStringLiteral("вставка\nв две строки"));
+        const long privet = QStringLiteral("Привет").toUtf8().size();
+        // What comes before, each step let run out in the event loop.
+        if (action == QLatin1String("undo of a clear")) {
+            QCoreApplication::processEvents();
+            QTest::keyClick(editor, Qt::Key_F5);
+            QCOMPARE(box.text(), QByteArray());
+        } else if (action == QLatin1String("redo of typing")) {
+            QCoreApplication::processEvents();
+            QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+        } else if (action == QLatin1String("undo of a paste over a selection")) {
+            editor->SendScintilla(QsciScintillaBase::SCI_SETSEL, 0, privet);
+            p.action("mnuEditInsert")->trigger();
+        } else if (action.endsWith(QLatin1String("selection")) || action.startsWith(QLatin1String("cut"))) {
+            editor->SendScintilla(QsciScintillaBase::SCI_SETSEL, 0, privet);
+        }
+        QCoreApplication::processEvents();
+        const QByteArray before = box.text();
+        log.attach(box);
+
+        if (action.startsWith(QLatin1String("type "))) {
+            typeText(editor, QStringLiteral("ж"));
+        } else if (action == QLatin1String("Enter")) {
+            QTest::keyClick(editor, Qt::Key_Return);
+        } else if (action == QLatin1String("Backspace")) {
+            QTest::keyClick(editor, Qt::Key_Backspace);
+        } else if (action == QLatin1String("Delete")) {
+            editor->setCursorPosition(0, 0);
+            QTest::keyClick(editor, Qt::Key_Delete);
+        } else if (action.startsWith(QLatin1String("undo"))) {
+            QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+        } else if (action.startsWith(QLatin1String("redo"))) {
+            QTest::keyClick(editor, Qt::Key_Y, Qt::ControlModifier);
+        } else if (action == QLatin1String("paste from the Edit menu")) {
+            p.action("mnuEditInsert")->trigger();
+        } else if (action == QLatin1String("paste from the editor's own menu")) {
+            editor->paste();
+        } else if (action.startsWith(QLatin1String("Bold"))) {
+            p.action("mnuInsertBold")->trigger();
+        } else if (action.startsWith(QLatin1String("cut"))) {
+            p.action("mnuEditCut")->trigger();
+        } else if (action == QLatin1String("drop text")) {
+            dropText(editor, QStringLiteral("перетащено"), privet);
+        } else {
+            QFAIL("unknown action");
+        }
+        QVERIFY2(box.text() != before, "the action changed nothing");
+        QVERIFY2(log.mismatch(box).isEmpty(), qPrintable(log.mismatch(box)));
+        // Nothing more later, and nothing twice.
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        QVERIFY2(log.mismatch(box).isEmpty(), qPrintable(log.mismatch(box)));
+        box.setEditHook({});
+    }
+
     // The journal of unsaved edits follows the real text box through typing,
     // Enter, Backspace, a paste, a menu command, undo and redo: replayed over
     // its start it gives the text the window shows. The widget tells an
@@ -490,24 +619,19 @@ private Q_SLOTS:
         typeText(editor, QStringLiteral("ё"));
         RecoveryStore &journals = p.form->logic().recovery();
         journals.flushAll(false);
-        const auto contents = ReadJournal(readFile(journals.journalPath(w)));
-        QVERIFY(contents);
-        QCOMPARE(contents->start.caption, QStringLiteral("Текстовой документ 1"));
-        QByteArray text = contents->start.text;
-        for (const JournalEdit &edit : contents->edits)
-            QVERIFY(ApplyJournalEdit(text, edit));
-        QCOMPARE(text, w->textBox().text());
-        QVERIFY(w->textBox().text().contains(QStringLiteral("вставка\r\nв две строки").toUtf8()));
-
-        // Replayed into another real text box, as recovery does: the same
-        // text, with nothing for its own journal or its undo history.
+        // Read back as recovery reads it, into another real text box: the
+        // same text, with nothing for its own journal or its undo history,
+        // and the window not counted as changed.
         DocumentForm *other = static_cast<DocumentForm *>(p.form->logic().LoadTxt());
         TextBox &box = other->textBox();
-        box.setText(contents->start.text);
-        for (const JournalEdit &edit : contents->edits)
-            QVERIFY(box.replayEdit(edit.position, edit.removed, edit.inserted));
+        const RecoveredDocument back = RecoverJournal(readFile(journals.journalPath(w)), false,
+                                                      [&box](const JournalStart &) -> TextBox & { return box; });
+        QCOMPARE(back.failure, QString());
+        QCOMPARE(back.start.caption, QStringLiteral("Текстовой документ 1"));
         QCOMPARE(box.text(), w->textBox().text());
+        QVERIFY(w->textBox().text().contains(QStringLiteral("вставка\r\nв две строки").toUtf8()));
         QVERIFY(!other->editor()->isUndoAvailable());
+        QVERIFY(!other->modified());
         QVERIFY(!box.replayEdit(box.textSize() + 1, 0, "x"));
         QVERIFY(!box.replayEdit(0, box.textSize() + 1, ""));
         journals.flushAll(false);

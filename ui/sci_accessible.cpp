@@ -374,12 +374,15 @@ public:
             end = send(Sci::SCI_POSITIONAFTER, static_cast<unsigned long>(end));
         // The editor keeps CR LF, whatever line ends the screen reader sends.
         const QByteArray utf8 = NormaliseLineEnds(text.toUtf8());
-        send(Sci::SCI_BEGINUNDOACTION);
-        send(Sci::SCI_SETTARGETRANGE, static_cast<unsigned long>(start), end);
-        send(Sci::SCI_REPLACETARGET, static_cast<unsigned long>(utf8.size()), reinterpret_cast<long>(utf8.constData()));
-        send(Sci::SCI_ENDUNDOACTION);
+        // Through the editor's own send, which tells the edit to whoever
+        // follows the text (the document window and its journal among them).
+        SciEditor *e = editor();
+        e->send(Sci::SCI_BEGINUNDOACTION);
+        e->send(Sci::SCI_SETTARGETRANGE, static_cast<unsigned long>(start), end);
+        e->send(Sci::SCI_REPLACETARGET, static_cast<unsigned long>(utf8.size()), reinterpret_cast<long>(utf8.constData()));
+        e->send(Sci::SCI_ENDUNDOACTION);
         // The document window learns of edits through this signal.
-        Q_EMIT editor()->typed();
+        Q_EMIT e->typed();
         tracker()->scheduleFlush();
     }
 
@@ -596,12 +599,11 @@ void SciTextTracker::startTracking()
 {
     if (m_tracking)
         return;
+    // What the editor still holds back happened before: the index, built
+    // from the text when first needed, has it.
+    m_editor->settleEdits();
     m_tracking = true;
-    // Added to whatever else is asked of the editor, not in place of it.
-    send(Sci::SCI_SETMODEVENTMASK, static_cast<unsigned long>(send(Sci::SCI_GETMODEVENTMASK) | kModEvents));
-    m_modifiedConnection = connect(m_editor, &QsciScintillaBase::SCN_MODIFIED, this,
-                                   [this](int position, int type, const char *, int length, int, int, int, int, int,
-                                          int) { modified(position, type, length); });
+    m_editConnection = connect(m_editor, &SciEditor::edited, this, &SciTextTracker::edited);
     m_updateConnection = connect(m_editor, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) { scheduleFlush(); });
     m_indexed = false;
     m_caretOffset = m_selectionStart = m_selectionEnd = -1;
@@ -612,31 +614,29 @@ void SciTextTracker::stopTracking()
     if (!m_tracking)
         return;
     m_tracking = false;
-    // The mask stays: the editor keeps these notifications on for others too.
-    disconnect(m_modifiedConnection);
+    disconnect(m_editConnection);
     disconnect(m_updateConnection);
     m_blocks.clear();
     m_blocks.shrink_to_fit();
     m_indexed = false;
-    m_insertAt = -1;
     m_changes.clear();
     m_changeBytes = 0;
     m_bulk = false;
 }
 
-void SciTextTracker::modified(int position, int type, int length)
+void SciTextTracker::edited(qint64 position, qint64 removed, QByteArrayView bytes, bool load)
 {
-    if (type & Sci::SC_MOD_BEFOREINSERT)
-        beforeInsert(position, length);
-    else if (type & Sci::SC_MOD_BEFOREDELETE)
-        beforeDelete(position, length);
+    if (removed > 0)
+        deleted(position, removed, load);
+    else
+        inserted(position, bytes, load);
 }
 
-bool SciTextTracker::quietChange(qint64 length)
+bool SciTextTracker::quietChange(qint64 length, bool load)
 {
     if (m_bulk)
         return true;
-    if (send(Sci::SCI_GETUNDOCOLLECTION) == 0 || m_changeBytes + length > kEventBytes) {
+    if (load || m_changeBytes + length > kEventBytes) {
         m_bulk = true;
         m_changes.clear();
         m_changeBytes = 0;
@@ -645,28 +645,38 @@ bool SciTextTracker::quietChange(qint64 length)
     return false;
 }
 
-// Before the bytes are in the buffer, and QScintilla passes no text with this
-// notification: it is read from the buffer once it is there.
-void SciTextTracker::beforeInsert(qint64 position, qint64 length)
+// Told once the bytes are in the buffer, with the bytes.
+void SciTextTracker::inserted(qint64 position, QByteArrayView bytes, bool load)
 {
-    settle();
-    const bool quiet = quietChange(length);
-    if (!quiet) {
-        ensureIndex();
+    const qint64 length = bytes.size();
+    const bool quiet = quietChange(length, load);
+    if (m_indexed && m_bytes + length == send(Sci::SCI_GETLENGTH)) {
+        // The index holds the text as it was before: the offset is counted
+        // there, then the bytes are added.
+        if (!quiet) {
+            const Found found = find(position);
+            const int offset = int(found.unit + unitsBetween(found.byte, position));
+            m_changes.push_back({true, offset, decodeUtf8(bytes.data(), length)});
+            m_changeBytes += length;
+        }
+        indexInsert(position, length, utf16Units(bytes.data(), length));
+    } else if (!quiet) {
+        // No index yet (or one that missed changes): counted afresh, with
+        // the insertion in it.
+        buildIndex();
+        m_changes.push_back({true, offsetAt(long(position)), decodeUtf8(bytes.data(), length)});
         m_changeBytes += length;
+    } else {
+        m_indexed = false;
     }
-    m_insertAt = position;
-    m_insertLength = length;
-    m_insertHeard = !quiet;
     ++m_generation;
     scheduleFlush();
 }
 
-// While the bytes are still in the buffer.
-void SciTextTracker::beforeDelete(qint64 position, qint64 length)
+// Told before the bytes leave the buffer.
+void SciTextTracker::deleted(qint64 position, qint64 length, bool load)
 {
-    settle();
-    const bool quiet = quietChange(length);
+    const bool quiet = quietChange(length, load);
     if (!quiet)
         ensureIndex();
     if (m_indexed) {
@@ -678,25 +688,6 @@ void SciTextTracker::beforeDelete(qint64 position, qint64 length)
     }
     ++m_generation;
     scheduleFlush();
-}
-
-// Takes in the insertion announced last, now that its bytes are in the buffer.
-void SciTextTracker::settle()
-{
-    if (m_insertAt < 0)
-        return;
-    const qint64 position = m_insertAt;
-    const qint64 length = m_insertLength;
-    m_insertAt = -1;
-    if (!m_indexed)
-        return;
-    // The index does not have the bytes yet: before them it is right as it is.
-    const Found found = find(position);
-    if (m_insertHeard) {
-        const int offset = int(found.unit + unitsBetween(found.byte, position));
-        m_changes.push_back({true, offset, textOf(long(position), long(position + length))});
-    }
-    indexInsert(position, length, unitsBetween(position, position + length));
 }
 
 void SciTextTracker::scheduleFlush()
@@ -712,7 +703,7 @@ void SciTextTracker::flush()
     m_flushQueued = false;
     if (!m_tracking)
         return;
-    settle();
+    m_editor->settleEdits();
     if (m_bulk) {
         QAccessibleTextUpdateEvent event(m_editor, 0, QString(), QString());
         sendEvent(&event);
@@ -768,18 +759,10 @@ void SciTextTracker::reportCaret()
 
 void SciTextTracker::ensureIndex()
 {
-    settle();
-    if (m_tracking) {
-        // Someone may have set the editor's mask over ours, and changes gone
-        // unheard since: then the index starts again.
-        const long mask = send(Sci::SCI_GETMODEVENTMASK);
-        if ((mask & kModEvents) != kModEvents) {
-            send(Sci::SCI_SETMODEVENTMASK, static_cast<unsigned long>(mask | kModEvents));
-            m_indexed = false;
-        }
-        if (m_indexed && m_bytes == send(Sci::SCI_GETLENGTH))
-            return;
-    }
+    // Every edit made so far, heard before the index answers.
+    m_editor->settleEdits();
+    if (m_tracking && m_indexed && m_bytes == send(Sci::SCI_GETLENGTH))
+        return;
     // Without tracking nothing keeps an index up to date: it is counted for
     // each question.
     buildIndex();

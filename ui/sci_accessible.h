@@ -9,14 +9,13 @@
 // document on every edit and every repaint. Here a small index, the UTF-16
 // units of each block of about 64 KiB, is built the first time an offset is
 // needed while accessibility is active, and adjusted by the size of each edit
-// after that. The edit notifications that keep it, and the events a screen
-// reader hears, exist only while accessibility is active.
+// after that, as the editor tells them (SciEditor::edited). The index, and
+// the events a screen reader hears, exist only while accessibility is active.
 
 #include <QAccessible>
+#include <QByteArrayView>
 #include <QObject>
 #include <QString>
-
-#include <Qsci/qsciscintillabase.h>
 
 #include <vector>
 
@@ -51,14 +50,6 @@ public:
     void setActive(bool active);
 
     static SciTextTracker *of(const QObject *editor);
-
-    // The modification events this tracker asks the editor for, and only
-    // these. With SC_MOD_INSERTTEXT or SC_MOD_DELETETEXT in the mask (or any
-    // SC_PERFORMED_* bit, which lets those through as well) QScintilla runs its
-    // own accessibility hook on each of them, whatever accessible object is
-    // installed: it counts characters from the start of the document, 320 ms
-    // an edit in the middle of 100 MB. The BEFORE notifications skip the hook.
-    static constexpr long kModEvents = QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE;
 
     int characterCount();
     // UTF-16 units before the byte position (a character boundary).
@@ -95,11 +86,10 @@ private:
 
     void startTracking();
     void stopTracking();
-    void modified(int position, int type, int length);
-    void beforeInsert(qint64 position, qint64 length);
-    void beforeDelete(qint64 position, qint64 length);
-    void settle();
-    bool quietChange(qint64 length);
+    void edited(qint64 position, qint64 removed, QByteArrayView bytes, bool load);
+    void inserted(qint64 position, QByteArrayView bytes, bool load);
+    void deleted(qint64 position, qint64 length, bool load);
+    bool quietChange(qint64 length, bool load);
     void flush();
     void reportCaret();
 
@@ -114,7 +104,7 @@ private:
     bool m_active = false;
     bool m_tracking = false;
     bool m_startQueued = false;
-    QMetaObject::Connection m_modifiedConnection;
+    QMetaObject::Connection m_editConnection;
     QMetaObject::Connection m_updateConnection;
 
     std::vector<Block> m_blocks;
@@ -122,12 +112,6 @@ private:
     qint64 m_bytes = 0;
     qint64 m_units = 0;
     quint64 m_generation = 0;
-
-    // An insertion announced but not yet in the buffer: its text is read at
-    // the next change or question, when it is.
-    qint64 m_insertAt = -1;
-    qint64 m_insertLength = 0;
-    bool m_insertHeard = false;
 
     std::vector<Change> m_changes;
     qint64 m_changeBytes = 0;

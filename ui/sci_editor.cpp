@@ -4,6 +4,8 @@
 
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QMimeData>
 #include <QKeyEvent>
 #include <QMenu>
@@ -75,11 +77,12 @@ SciEditor::SciEditor(QWidget *parent) : QsciScintilla(parent)
     setEolVisibility(false);
     setWrapMode(WrapNone);
     // Of the change notifications only those sent before an insertion or a
-    // deletion, which say where and how much: the journal of unsaved edits
-    // and a screen reader's index follow the text by them. Any other (those sent
-    // after a change in particular) runs QScintilla's own handler, which
-    // counts characters from the start of the document on every edit.
-    send(SCI_SETMODEVENTMASK, SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE);
+    // deletion, which say where and how much (see kChangeEvents).
+    send(SCI_SETMODEVENTMASK, kChangeEvents);
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int position, int type, const char *, int length, int, int, int, int, int, int) {
+                modified(position, type, length);
+            });
     send(SCI_SETHSCROLLBAR, 1);
     send(SCI_SETVSCROLLBAR, 1);
     send(SCI_SETSCROLLWIDTHTRACKING, 1);
@@ -115,9 +118,91 @@ SciEditor::SciEditor(QWidget *parent) : QsciScintilla(parent)
     connect(this, &QsciScintillaBase::SCN_CHARADDED, this, [this](int) { Q_EMIT typed(); });
 }
 
-long SciEditor::send(unsigned int message, unsigned long wParam, long lParam) const
+long SciEditor::send(unsigned int message, unsigned long wParam, long lParam)
 {
-    return SendScintilla(message, wParam, lParam);
+    const long result = SendScintilla(message, wParam, lParam);
+    settleEdits();
+    return result;
+}
+
+void SciEditor::modified(int position, int type, int length)
+{
+    if (!(type & kChangeEvents))
+        return;
+    // Whatever came before is in the buffer by now, and is told first.
+    settleEdits();
+    const bool load = SendScintilla(SCI_GETUNDOCOLLECTION) == 0;
+    if (type & SC_MOD_BEFOREDELETE) {
+        if (length > 0)
+            Q_EMIT edited(position, length, {}, load);
+        return;
+    }
+    if (length <= 0)
+        return;
+    m_insertAt = position;
+    m_insertLength = length;
+    m_insertLoad = load;
+    if (!m_settleQueued) {
+        m_settleQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_settleQueued = false;
+                settleEdits();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void SciEditor::settleEdits()
+{
+    if (m_insertAt < 0)
+        return;
+    const qint64 at = m_insertAt;
+    const qint64 length = m_insertLength;
+    m_insertAt = -1;
+    // Just before the buffer's gap, where the insertion left it: read in
+    // place, nothing moves.
+    const auto *bytes = reinterpret_cast<const char *>(
+        SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(at), long(length)));
+    if (bytes)
+        Q_EMIT edited(at, 0, QByteArrayView(bytes, length), m_insertLoad);
+}
+
+void SciEditor::undo()
+{
+    QsciScintilla::undo();
+    settleEdits();
+}
+
+void SciEditor::redo()
+{
+    QsciScintilla::redo();
+    settleEdits();
+}
+
+void SciEditor::cut()
+{
+    QsciScintilla::cut();
+    settleEdits();
+}
+
+void SciEditor::paste()
+{
+    QsciScintilla::paste();
+    settleEdits();
+}
+
+void SciEditor::clear()
+{
+    QsciScintilla::clear();
+    settleEdits();
+}
+
+void SciEditor::removeSelectedText()
+{
+    QsciScintilla::removeSelectedText();
+    settleEdits();
 }
 
 void SciEditor::keyPressEvent(QKeyEvent *event)
@@ -127,8 +212,15 @@ void SciEditor::keyPressEvent(QKeyEvent *event)
     const bool deliversCharacter = (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Tab)
         && !isReadOnly() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
     QsciScintilla::keyPressEvent(event);
+    settleEdits();
     if (deliversCharacter)
         Q_EMIT typed();
+}
+
+void SciEditor::inputMethodEvent(QInputMethodEvent *event)
+{
+    QsciScintilla::inputMethodEvent(event);
+    settleEdits();
 }
 
 void SciEditor::mousePressEvent(QMouseEvent *event)
@@ -136,6 +228,14 @@ void SciEditor::mousePressEvent(QMouseEvent *event)
     QMouseEvent plain = withoutBlockModifiers(event);
     QsciScintilla::mousePressEvent(&plain);
     event->setAccepted(plain.isAccepted());
+    settleEdits();
+}
+
+// The middle button pastes the selection of the window system.
+void SciEditor::mouseReleaseEvent(QMouseEvent *event)
+{
+    QsciScintilla::mouseReleaseEvent(event);
+    settleEdits();
 }
 
 void SciEditor::mouseDoubleClickEvent(QMouseEvent *event)
@@ -149,13 +249,13 @@ void SciEditor::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu menu(this);
     const bool hasSelection = hasSelectedText();
-    menu.addAction(QStringLiteral("Отменить"), this, &QsciScintilla::undo)->setEnabled(isUndoAvailable());
-    menu.addAction(QStringLiteral("Повторить"), this, &QsciScintilla::redo)->setEnabled(isRedoAvailable());
+    menu.addAction(QStringLiteral("Отменить"), this, &SciEditor::undo)->setEnabled(isUndoAvailable());
+    menu.addAction(QStringLiteral("Повторить"), this, &SciEditor::redo)->setEnabled(isRedoAvailable());
     menu.addSeparator();
-    menu.addAction(QStringLiteral("Вырезать"), this, &QsciScintilla::cut)->setEnabled(hasSelection);
+    menu.addAction(QStringLiteral("Вырезать"), this, &SciEditor::cut)->setEnabled(hasSelection);
     menu.addAction(QStringLiteral("Копировать"), this, &QsciScintilla::copy)->setEnabled(hasSelection);
-    menu.addAction(QStringLiteral("Вставить"), this, &QsciScintilla::paste);
-    menu.addAction(QStringLiteral("Удалить"), this, &QsciScintilla::removeSelectedText)->setEnabled(hasSelection);
+    menu.addAction(QStringLiteral("Вставить"), this, &SciEditor::paste);
+    menu.addAction(QStringLiteral("Удалить"), this, &SciEditor::removeSelectedText)->setEnabled(hasSelection);
     menu.addSeparator();
     menu.addAction(QStringLiteral("Выделить все"), this, [this] { selectAll(true); });
     menu.exec(event->globalPos());
@@ -171,4 +271,10 @@ void SciEditor::dragEnterEvent(QDragEnterEvent *event)
         }
     }
     QsciScintilla::dragEnterEvent(event);
+}
+
+void SciEditor::dropEvent(QDropEvent *event)
+{
+    QsciScintilla::dropEvent(event);
+    settleEdits();
 }

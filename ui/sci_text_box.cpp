@@ -10,23 +10,18 @@ using Sci = QsciScintillaBase;
 
 SciTextBox::SciTextBox(SciEditor &editor) : m_editor(editor)
 {
-    // Only the notifications sent before a change: those after it run
-    // QScintilla's own handler, which counts characters from the start of the
-    // document on every edit. The editor keeps these on (see SciEditor).
-    QObject::connect(&m_editor, &QsciScintillaBase::SCN_MODIFIED, &m_editor,
-                     [this](int position, int type, const char *, int length, int, int, int, int, int, int) {
-                         if (m_loading || !m_hook)
-                             return;
-                         if (!(type & (Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE)))
-                             return;
-                         settleEdits();
-                         if (type & Sci::SC_MOD_BEFOREINSERT) {
-                             m_insertAt = position;
-                             m_insertLength = length;
-                         } else {
-                             m_hook(position, length, {});
-                         }
-                     });
+    // The editor's one feed of changes, as they are made; the text box's own
+    // loads and replays are nothing to tell.
+    m_edits = QObject::connect(&m_editor, &SciEditor::edited, &m_editor,
+                               [this](qint64 position, qint64 removed, QByteArrayView inserted, bool) {
+                                   if (!m_loading && m_hook)
+                                       m_hook(position, removed, inserted);
+                               });
+}
+
+SciTextBox::~SciTextBox()
+{
+    QObject::disconnect(m_edits);
 }
 
 long SciTextBox::send(unsigned int message, unsigned long wParam, long lParam) const
@@ -104,23 +99,14 @@ qsizetype SciTextBox::textSize() const
 
 void SciTextBox::setEditHook(EditHook hook)
 {
-    // An insertion still held back belongs to the hook that was told of it.
-    settleEdits();
+    // An insertion not yet told belongs to the hook that was set when it was made.
+    m_editor.settleEdits();
     m_hook = std::move(hook);
 }
 
 void SciTextBox::settleEdits()
 {
-    if (m_insertAt < 0)
-        return;
-    const long at = m_insertAt;
-    const long length = m_insertLength;
-    m_insertAt = -1;
-    if (!m_hook || length <= 0)
-        return;
-    // Just before the gap, where the insertion left it: read in place.
-    const auto *text = reinterpret_cast<const char *>(send(Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(at), length));
-    m_hook(at, 0, QByteArrayView(text, length));
+    m_editor.settleEdits();
 }
 
 bool SciTextBox::replayEdit(qint64 position, qint64 removed, QByteArrayView inserted)
@@ -128,7 +114,8 @@ bool SciTextBox::replayEdit(qint64 position, qint64 removed, QByteArrayView inse
     const long length = send(Sci::SCI_GETLENGTH);
     if (position > length || removed > length - position)
         return false;
-    settleEdits();
+    // A user's edit not yet told is the hook's, the replay is not.
+    m_editor.settleEdits();
     m_loading = true;
     const long collecting = send(Sci::SCI_GETUNDOCOLLECTION);
     send(Sci::SCI_SETUNDOCOLLECTION, 0);
@@ -142,7 +129,7 @@ bool SciTextBox::replayEdit(qint64 position, qint64 removed, QByteArrayView inse
 
 void SciTextBox::beginLoad(qsizetype expectedBytes)
 {
-    settleEdits();
+    m_editor.settleEdits();
     m_loading = true;
     send(Sci::SCI_SETUNDOCOLLECTION, 0);
     send(Sci::SCI_CLEARALL);

@@ -2,6 +2,8 @@
 
 #include "document.h"
 
+#include <QMetaObject>
+
 class SciEditor;
 struct DisplayFont;
 
@@ -10,6 +12,9 @@ struct DisplayFont;
 class SciTextBox : public TextBox {
 public:
     explicit SciTextBox(SciEditor &editor);
+    ~SciTextBox() override;
+    SciTextBox(const SciTextBox &) = delete;
+    SciTextBox &operator=(const SciTextBox &) = delete;
 
     QByteArrayView textView() const override;
     QList<QByteArrayView> textPieces() const override;
@@ -31,10 +36,7 @@ private:
     long send(unsigned int message, unsigned long wParam = 0, long lParam = 0) const;
 
     SciEditor &m_editor;
+    QMetaObject::Connection m_edits;
     EditHook m_hook;
-    // The widget tells an insertion before it is made, without its text:
-    // the text is read once it is in place, before the next change.
-    long m_insertAt = -1;
-    long m_insertLength = 0;
     bool m_loading = false; // the load path, and replays: nothing to tell the hook
 };
