@@ -2,7 +2,9 @@
 
 // The two versions of the document that test_kill_save and save_child share:
 // the old file on disk and the new text being saved over it, each about
-// 50 MB of 82-byte lines of Cyrillic and Latin text, different on every line.
+// 4 MB of 82-byte lines of Cyrillic and Latin text, different on every line
+// (what a kill can do to a save does not grow with the size: a few MB give
+// the save time to be killed in the middle, in several pieces).
 
 #include "codec.h"
 
@@ -13,7 +15,7 @@
 // Windows-1251 lines, each ending in CR LF.
 inline QByteArray KillSaveLines(char variant)
 {
-    constexpr int kLines = 50 * 1000 * 1000 / 82;
+    constexpr int kLines = 4 * 1000 * 1000 / 82;
     QByteArray bytes;
     bytes.reserve(qsizetype(kLines) * 82);
     for (int i = 0; i < kLines; ++i) {

@@ -1,4 +1,4 @@
-// Kills a save of a 50 MB document at 20 moments from its start to past its
+// Kills a save of a 4 MB document at 20 moments from its start to past its
 // end. After each kill the file holds the whole old document or the whole new
 // one, never a mix or a cut file, and nothing is left beside it that the user
 // would take for a document.
