@@ -32,8 +32,11 @@ public:
     // An ordinary edit, as the editor makes it: told to the hook.
     void clearText() override
     {
-        if (m_hook && !m_text.isEmpty())
-            m_hook(0, m_text.size(), {});
+        if (!m_text.isEmpty()) {
+            if (m_hook)
+                m_hook(0, m_text.size(), {});
+            changed();
+        }
         m_text.clear();
         m_selStart = m_selEnd = 0;
     }
@@ -46,6 +49,8 @@ public:
             m_hook(m_selStart, m_selEnd - m_selStart, {});
         if (m_hook && !inserted.isEmpty())
             m_hook(m_selStart, 0, inserted);
+        if (m_selEnd > m_selStart || !inserted.isEmpty())
+            changed();
         m_text.replace(m_selStart, m_selEnd - m_selStart, inserted);
         m_selStart = m_selEnd = m_selStart + inserted.size();
     }
@@ -73,8 +78,17 @@ public:
     QString qtext() const { return QString::fromUtf8(m_text); }
 
     int loads = 0;
+    // Called on every edit (not on setText, a load or a replay), as the
+    // editor tells its document window.
+    std::function<void()> onEdit;
 
 private:
+    void changed()
+    {
+        if (onEdit)
+            onEdit();
+    }
+
     QByteArray m_text;
     EditHook m_hook;
     qsizetype m_selStart = 0;
@@ -83,7 +97,13 @@ private:
 
 class FakeWindow : public DocumentWindow {
 public:
-    explicit FakeWindow(DocumentKind kind) : m_kind(kind) {}
+    // Any edit of its text counts the window as changed, as in the real one.
+    explicit FakeWindow(DocumentKind kind) : m_kind(kind)
+    {
+        box.onEdit = [this] { isModified = true; };
+    }
+    FakeWindow(const FakeWindow &) = delete;
+    FakeWindow &operator=(const FakeWindow &) = delete;
     DocumentKind kind() const override { return m_kind; }
     QString caption() const override { return m_caption; }
     void setCaption(const QString &caption) override { m_caption = caption; }

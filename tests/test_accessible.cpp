@@ -477,8 +477,7 @@ private slots:
         doc.send(Sci::SCI_SETSEL, doc.position(at), doc.position(at + selectLength));
         Doc::settle();
         g_heard.clear();
-        bool typedSignal = false;
-        connect(doc.editor, &SciEditor::typed, this, [&] { typedSignal = true; });
+        QVERIFY(!doc.form->modified());
 
         if (action.startsWith(QLatin1String("type "))) {
             typeText(doc.editor, action.mid(5, 1));
@@ -496,13 +495,13 @@ private slots:
             doc.editor->cut();
         } else if (action == QLatin1String("insertText")) {
             doc.iface()->editableTextInterface()->insertText(at, QStringLiteral("a\nб"));
-            QVERIFY(typedSignal);
         } else if (action == QLatin1String("deleteText")) {
             doc.iface()->editableTextInterface()->deleteText(at, at + 8);
-            QVERIFY(typedSignal);
         } else {
             QFAIL("unknown action");
         }
+        // The document window counts the edit as a change, whoever made it.
+        QVERIFY(doc.form->modified());
         Doc::settle();
         QCOMPARE(textEvents(), heard);
         const QString now = doc.content();

@@ -1,6 +1,6 @@
 // The real main window offscreen: the menu tree, start-up, typing, the edits
-// told to the journal, closing, Exit, the status bar, the window list and
-// arrangement, the about box.
+// told to the journal, Modified, closing, Exit, the status bar, the window
+// list and arrangement, the about box.
 
 #include "codec.h"
 #include "document_form.h"
@@ -274,7 +274,9 @@ private Q_SLOTS:
         QCOMPARE(p.visible(), QStringLiteral("111110"));
     }
 
-    void typingSetsModified_data()
+    // A key sets Modified exactly when it changes the text, whether the
+    // editor or a menu makes the change.
+    void keysSetModifiedWhenTheyChangeTheText_data()
     {
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
@@ -284,13 +286,17 @@ private Q_SLOTS:
         QTest::newRow("Enter") << int(Qt::Key_Return) << 0 << true;
         QTest::newRow("Tab") << int(Qt::Key_Tab) << 0 << true;
         QTest::newRow("Backspace") << int(Qt::Key_Backspace) << 0 << true;
-        QTest::newRow("Delete") << int(Qt::Key_Delete) << 0 << false;
+        QTest::newRow("Delete") << int(Qt::Key_Delete) << 0 << true;
+        QTest::newRow("Ctrl+B, a tag inserted") << int(Qt::Key_B) << int(Qt::ControlModifier) << true;
+        QTest::newRow("F5, the text cleared") << int(Qt::Key_F5) << 0 << true;
+        QTest::newRow("Ctrl+X, nothing selected") << int(Qt::Key_X) << int(Qt::ControlModifier) << false;
+        QTest::newRow("Ctrl+C") << int(Qt::Key_C) << int(Qt::ControlModifier) << false;
         QTest::newRow("Left arrow") << int(Qt::Key_Left) << 0 << false;
         QTest::newRow("Down arrow") << int(Qt::Key_Down) << 0 << false;
-        QTest::newRow("Ctrl+B") << int(Qt::Key_B) << int(Qt::ControlModifier) << false;
-        QTest::newRow("F5") << int(Qt::Key_F5) << 0 << false;
+        QTest::newRow("Shift+End, a selection") << int(Qt::Key_End) << int(Qt::ShiftModifier) << false;
+        QTest::newRow("Ctrl+Z, nothing to undo") << int(Qt::Key_Z) << int(Qt::ControlModifier) << false;
     }
-    void typingSetsModified()
+    void keysSetModifiedWhenTheyChangeTheText()
     {
         QFETCH(int, key);
         QFETCH(int, modifiers);
@@ -299,9 +305,12 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(p.form.get()));
         DocumentForm *w = p.active();
         w->textBox().setText("ab\r\ncd");
+        QVERIFY(!w->modified());
         w->editor()->setCursorPosition(0, 1);
         w->editor()->setFocus();
+        const QByteArray before = w->textBox().text();
         QTest::keyClick(w->editor(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(w->textBox().text() != before, modified);
         QCOMPARE(w->modified(), modified);
     }
 
@@ -410,17 +419,102 @@ private Q_SLOTS:
         }
     }
 
-    void menuCommandsDoNotSetModified()
+    // Any change to the text counts, however it was made: closing the window
+    // then asks whether to save it. Creating or opening a window, or
+    // anything that leaves the text as it is, does not.
+    void closingAsksAfterAnyChange_data()
     {
-        Program p("10");
+        QTest::addColumn<QString>("window"); // "text", "html" (a new one) or "file" (opened)
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("asks");
+        const auto row = [](const char *name, const char *window, const char *change, bool asks) {
+            QTest::newRow(name) << QString::fromLatin1(window) << QString::fromLatin1(change) << asks;
+        };
+        row("new text window, untouched", "text", "", false);
+        row("new HTML window, untouched", "html", "", false);
+        row("opened file, untouched", "file", "", false);
+        row("opened file, Ctrl+Z with nothing to undo", "file", "undo", false);
+        row("opened file, all selected and copied", "file", "copy", false);
+        row("typed letter", "text", "type", true);
+        row("Правка > Вставить", "text", "paste", true);
+        row("the editor's own Вставить", "text", "editor paste", true);
+        row("Вставка > Жирное выделение", "text", "mnuInsertBold", true);
+        row("Ctrl+L, a horizontal line", "text", "Ctrl+L", true);
+        row("Вставка > Абзац, the dialog's Insert", "text", "paragraph", true);
+        row("Правка > Очистить документ", "html", "mnuEditClear", true);
+        row("Правка > Вырезать", "html", "cut", true);
+        row("Delete", "file", "Delete", true);
+        row("Backspace", "html", "Backspace", true);
+        row("text dragged in", "text", "drop", true);
+        row("undo of typed text", "text", "type, undo", true);
+        row("opened file, a Delete undone", "file", "Delete, undo", true);
+        row("redo", "text", "type, undo, redo", true);
+    }
+    void closingAsksAfterAnyChange()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, change);
+        QFETCH(bool, asks);
+        Program p("40");
+        QVERIFY(QTest::qWaitForWindowActive(p.form.get()));
+        if (window == QLatin1String("file")) {
+            const QString path = p.dir.filePath(QStringLiteral("notes.txt"));
+            writeFile(path, "first line\r\nsecond");
+            p.form->logic().openFiles({path});
+        } else if (window == QLatin1String("text")) {
+            QTest::keyClick(p.form.get(), Qt::Key_N, Qt::ControlModifier);
+        } else {
+            p.action("mnuFileCreateHTML")->trigger();
+        }
+        QCOMPARE(p.subs().size(), 1);
         DocumentForm *w = p.active();
-        w->editor()->selectAll(true);
-        p.action("mnuInsertBold")->trigger();
-        p.action("mnuEditClear")->trigger();
-        p.action("mnuEditInsert")->trigger();
-        QVERIFY(!w->modified());
-        p.action("mnuFileClose")->trigger();
-        QVERIFY(p.form->messages.isEmpty());
+        SciEditor *editor = w->editor();
+        const QString caption = w->caption();
+        editor->setFocus();
+        QApplication::clipboard()->setText(QStringLiteral("вставка"));
+        for (const QString &step : change.split(QStringLiteral(", "), Qt::SkipEmptyParts)) {
+            if (step == QLatin1String("type")) {
+                typeText(editor, QStringLiteral("ж"));
+            } else if (step == QLatin1String("undo")) {
+                QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+            } else if (step == QLatin1String("redo")) {
+                QTest::keyClick(editor, Qt::Key_Y, Qt::ControlModifier);
+            } else if (step == QLatin1String("copy")) {
+                editor->selectAll(true);
+                QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+            } else if (step == QLatin1String("paste")) {
+                p.action("mnuEditInsert")->trigger();
+            } else if (step == QLatin1String("editor paste")) {
+                editor->paste();
+            } else if (step == QLatin1String("Ctrl+L")) {
+                QTest::keyClick(editor, Qt::Key_L, Qt::ControlModifier);
+            } else if (step == QLatin1String("paragraph")) {
+                guard.expect([](QWidget *dialog) { child<QPushButton>(*dialog, QStringLiteral("InsFillIn"))->click(); });
+                p.action("mnuInsertPhraph")->trigger();
+            } else if (step == QLatin1String("cut")) {
+                editor->selectAll(true);
+                p.action("mnuEditCut")->trigger();
+            } else if (step == QLatin1String("Delete")) {
+                editor->setCursorPosition(0, 0);
+                QTest::keyClick(editor, Qt::Key_Delete);
+            } else if (step == QLatin1String("Backspace")) {
+                editor->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+                QTest::keyClick(editor, Qt::Key_Backspace);
+            } else if (step == QLatin1String("drop")) {
+                dropText(editor, QStringLiteral("перетащено"), 0);
+                QCOMPARE(w->textBox().text(), QStringLiteral("перетащено").toUtf8());
+            } else {
+                p.action(qPrintable(step))->trigger();
+            }
+        }
+        // Back from any dialog: the main window active again, for its keys
+        // (offscreen, no window manager gives the activation back).
+        p.form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(p.form.get()));
+        QTest::keyClick(editor, Qt::Key_W, Qt::ControlModifier);
+        const QStringList asked{QStringLiteral("Kestrova Quillora|Сохранить изменения в ") + caption + QLatin1Char('?')};
+        QCOMPARE(p.form->messages, asks ? asked : QStringList());
+        QCOMPARE(p.subs().size(), 0);
     }
 
     void editorIsSetUpForHugeDocuments()

@@ -610,9 +610,77 @@ private Q_SLOTS:
         QCOMPARE(run.tk.clipboard, QStringLiteral("two"));
         run.logic.clearDocument();
         QCOMPARE(w->box.text(), QByteArray());
+    }
+
+    // Any command that changes the text sets Modified, and closing then asks;
+    // one that leaves the text as it was, a load and a replay do not.
+    void commandsSetModifiedWhenTheyChangeTheText_data()
+    {
+        QTest::addColumn<QByteArray>("selected"); // of "one abc two"; empty: the caret after "one "
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("changes"); // the text
+        QTest::addColumn<bool>("modified");
+        QTest::newRow("cut") << QByteArray("abc") << QString() << "cut" << true << true;
+        QTest::newRow("cut, nothing selected") << QByteArray() << QString() << "cut" << false << false;
+        QTest::newRow("copy") << QByteArray("abc") << QString() << "copy" << false << false;
+        QTest::newRow("paste") << QByteArray() << QStringLiteral("xyz") << "paste" << true << true;
+        QTest::newRow("paste over a selection") << QByteArray("abc") << QStringLiteral("xyz") << "paste" << true << true;
+        QTest::newRow("paste of no text over a selection") << QByteArray("abc") << QString() << "paste" << true << true;
+        QTest::newRow("paste of no text, nothing selected") << QByteArray() << QString() << "paste" << false << false;
+        QTest::newRow("clear") << QByteArray() << QString() << "clear" << true << true;
+        QTest::newRow("bold") << QByteArray("abc") << QString() << "bold" << true << true;
+        QTest::newRow("bookmark cancelled") << QByteArray() << QString() << "bookmark" << false << false;
+        QTest::newRow("text set, as a new window's") << QByteArray() << QString() << "setText" << true << false;
+        QTest::newRow("a replayed edit") << QByteArray() << QString() << "replay" << true << false;
+        QTest::newRow("a file loaded") << QByteArray() << QString() << "load" << true << false;
+    }
+    void commandsSetModifiedWhenTheyChangeTheText()
+    {
+        QFETCH(QByteArray, selected);
+        QFETCH(QString, clipboard);
+        QFETCH(QString, command);
+        QFETCH(bool, changes);
+        QFETCH(bool, modified);
+        Run run("40");
+        run.logic.startUp();
+        run.logic.LoadTxt();
+        FakeWindow *w = run.tk.activeFake();
+        w->box.setText("one abc two");
         QVERIFY(!w->modified());
+        if (selected.isEmpty())
+            w->box.setCaret(4);
+        else
+            w->box.selectText(selected);
+        run.tk.clipboard = clipboard;
+        const QByteArray before = w->box.text();
+        if (command == QLatin1String("cut"))
+            run.logic.cut();
+        else if (command == QLatin1String("copy"))
+            run.logic.copy();
+        else if (command == QLatin1String("paste"))
+            run.logic.paste();
+        else if (command == QLatin1String("clear"))
+            run.logic.clearDocument();
+        else if (command == QLatin1String("bold"))
+            run.logic.wrap(QStringLiteral("<b>"), QStringLiteral("</b>"));
+        else if (command == QLatin1String("bookmark"))
+            run.logic.insertBookmark();
+        else if (command == QLatin1String("setText"))
+            w->box.setText("other");
+        else if (command == QLatin1String("replay"))
+            QVERIFY(w->box.replayEdit(0, 3, "два"));
+        else if (command == QLatin1String("load")) {
+            w->box.beginLoad(5);
+            w->box.appendLoaded("fresh");
+            w->box.endLoad();
+        }
+        QCOMPARE(w->box.text() != before, changes);
+        QCOMPARE(w->modified(), modified);
         run.logic.closeActive();
-        QCOMPARE(run.tk.messages.size(), 0); // never typed in: no prompt
+        QCOMPARE(run.tk.messages.size(), modified ? 1 : 0);
+        if (modified)
+            QCOMPARE(run.tk.messages[0].text, QStringLiteral("Сохранить изменения в Текстовой документ 1?"));
     }
 
     void tagCommands_data()
@@ -663,7 +731,7 @@ private Q_SLOTS:
                 run.logic.wrap(QLatin1Char('<') + command + QLatin1Char('>'), QStringLiteral("</") + command + QLatin1Char('>'));
             }
             QCOMPARE(w->box.text(), result);
-            QVERIFY(!w->modified());
+            QCOMPARE(w->modified(), result != text);
         }
     }
 
@@ -738,7 +806,7 @@ private Q_SLOTS:
             QCOMPARE(run.tk.div.shown, 1);
         }
         QCOMPARE(w->box.text(), result.isEmpty() ? text : result);
-        QVERIFY(!w->modified());
+        QCOMPARE(w->modified(), !result.isEmpty());
         QVERIFY(run.tk.messages.isEmpty());
     }
 

@@ -18,7 +18,13 @@ DocumentForm::DocumentForm(DocumentKind kind, MayClose mayClose, QWidget *parent
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_editor);
     setFocusProxy(m_editor);
-    connect(m_editor, &SciEditor::typed, this, [this] { m_modified = true; });
+    // Any change to the text counts, however it was made (typed, pasted,
+    // cut, cleared, inserted by a command or a dialog, dragged, undone or
+    // redone); the text a window is created or loaded with does not.
+    connect(m_editor, &SciEditor::edited, this, [this](qint64, qint64, QByteArrayView, bool load) {
+        if (!load)
+            m_modified = true;
+    });
 }
 
 DocumentForm::~DocumentForm() = default;

@@ -24,6 +24,7 @@ public:
     DocumentKind kind() const override { return m_kind; }
     QString caption() const override;
     void setCaption(const QString &caption) override;
+    // Set by any change to the text but a load or a replay; never cleared.
     bool modified() const override { return m_modified; }
     void markModified() override { m_modified = true; }
     TextBox &textBox() override;

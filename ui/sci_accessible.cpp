@@ -381,8 +381,6 @@ public:
         e->send(Sci::SCI_SETTARGETRANGE, static_cast<unsigned long>(start), end);
         e->send(Sci::SCI_REPLACETARGET, static_cast<unsigned long>(utf8.size()), reinterpret_cast<long>(utf8.constData()));
         e->send(Sci::SCI_ENDUNDOACTION);
-        // The document window learns of edits through this signal.
-        Q_EMIT e->typed();
         tracker()->scheduleFlush();
     }
 

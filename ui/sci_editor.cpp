@@ -114,8 +114,6 @@ SciEditor::SciEditor(QWidget *parent) : QsciScintilla(parent)
         if (menuKeys().contains(command->alternateKey()))
             command->setAlternateKey(0);
     }
-
-    connect(this, &QsciScintillaBase::SCN_CHARADDED, this, [this](int) { Q_EMIT typed(); });
 }
 
 long SciEditor::send(unsigned int message, unsigned long wParam, long lParam)
@@ -207,14 +205,8 @@ void SciEditor::removeSelectedText()
 
 void SciEditor::keyPressEvent(QKeyEvent *event)
 {
-    // Backspace and Tab deliver a character too, though the editor does not
-    // report them as added characters.
-    const bool deliversCharacter = (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Tab)
-        && !isReadOnly() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
     QsciScintilla::keyPressEvent(event);
     settleEdits();
-    if (deliversCharacter)
-        Q_EMIT typed();
 }
 
 void SciEditor::inputMethodEvent(QInputMethodEvent *event)

@@ -48,8 +48,6 @@ public Q_SLOTS:
     void removeSelectedText() override;
 
 Q_SIGNALS:
-    // A key press delivered a character (typing, Enter, Tab, Backspace).
-    void typed();
     // One change of the text, told once, in the order the changes are made;
     // connect directly, as the bytes are only valid during the call. A
     // deletion (removed > 0, nothing inserted) is told before it is made,
