@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 extern char **environ;
@@ -31,3 +32,33 @@ inline bool spawnChild(const QByteArray &program, const QString &argument, pid_t
     out = fds[0];
     return rc == 0;
 }
+
+// A helper program that prints "ready" before the part the test kills it
+// in: started, read up to that line, then killed or left to finish.
+struct ChildProgram {
+    pid_t pid = -1;
+    int out = -1;
+    QByteArray output; // what it printed
+
+    bool start(const QByteArray &program, const QString &argument)
+    {
+        if (!spawnChild(program, argument, pid, out))
+            return false;
+        char c = 0;
+        while (!output.endsWith("ready\n") && read(out, &c, 1) == 1)
+            output += c;
+        return output.endsWith("ready\n");
+    }
+    // Reads the rest of its output and waits for it to end: its status as
+    // waitpid gives it.
+    int finish()
+    {
+        char buffer[4096];
+        for (ssize_t n; (n = read(out, buffer, sizeof buffer)) > 0;)
+            output.append(buffer, n);
+        close(out);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return status;
+    }
+};

@@ -42,33 +42,9 @@ QList<QByteArray> stateDigests()
     return digests;
 }
 
-struct Child {
-    pid_t pid = -1;
-    int out = -1;
-    QByteArray output;
-
-    bool start(const QString &folder)
-    {
-        if (!spawnChild(QUILLORA_JOURNAL_CHILD, folder, pid, out))
-            return false;
-        // Up to "ready": the session starts after it.
-        char c = 0;
-        while (!output.endsWith("ready\n") && read(out, &c, 1) == 1)
-            output += c;
-        return output.endsWith("ready\n");
-    }
-    // Everything it printed; waits for it to end.
-    int finish()
-    {
-        char buffer[4096];
-        for (ssize_t n; (n = read(out, buffer, sizeof buffer)) > 0;)
-            output.append(buffer, n);
-        close(out);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return status;
-    }
-    // The last count it printed whole.
+// journal_child, and the last count of edits it printed whole.
+struct Child : ChildProgram {
+    bool start(const QString &folder) { return ChildProgram::start(QUILLORA_JOURNAL_CHILD, folder); }
     int reported() const
     {
         const QList<QByteArray> lines = output.split('\n');

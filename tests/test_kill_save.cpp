@@ -34,24 +34,13 @@ QByteArray fileDigest(const QString &path)
     return hash.result();
 }
 
-// A running save_child, started on target; waits until it is about to save.
-struct Child {
-    pid_t pid = -1;
-    int out = -1;
-
-    bool start(const QString &target)
-    {
-        if (!spawnChild(QUILLORA_SAVE_CHILD, target, pid, out))
-            return false;
-        char buffer[16];
-        return read(out, buffer, sizeof buffer) > 0; // "ready"
-    }
+// save_child saving over target; waits until it is about to save.
+struct Child : ChildProgram {
+    bool start(const QString &target) { return ChildProgram::start(QUILLORA_SAVE_CHILD, target); }
     // The exit status, or -signal when killed.
     int wait()
     {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        close(out);
+        const int status = finish();
         return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
     }
 };
