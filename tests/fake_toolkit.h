@@ -166,7 +166,11 @@ public:
         messages << Message{text, title, icon, buttons};
         if (buttons == Buttons::Ok)
             return Answer::Ok;
-        return answers.isEmpty() ? Answer::No : answers.takeFirst();
+        const Answer answer = answers.isEmpty() ? Answer::No : answers.takeFirst();
+        // Later is Escape or the close box, which a Yes/No box does not take.
+        if (buttons == Buttons::YesNo && answer == Answer::Later)
+            qFatal("a Yes/No box cannot be put off: script Yes or No for \"%s\"", qPrintable(text));
+        return answer;
     }
     QString inputBox(const QString &prompt, const QString &title) override
     {

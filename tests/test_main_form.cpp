@@ -1,6 +1,6 @@
 // The real main window offscreen: the menu tree, start-up, typing, the edits
-// told to the journal, Modified, closing, Exit, the status bar, the window
-// list and arrangement, the about box.
+// told to the journal, Modified, closing, the question boxes, Exit, the status
+// bar, the window list and arrangement, the about box.
 
 #include "codec.h"
 #include "document_form.h"
@@ -35,6 +35,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 namespace {
@@ -919,6 +920,83 @@ private Q_SLOTS:
         buttons.sort();
         QCOMPARE(buttons, (QStringList{QStringLiteral("Да"), QStringLiteral("Нет")}));
         QCOMPARE(shownText, QStringLiteral("one\ntwo"));
+    }
+
+    // A Yes/No question cannot be escaped: Escape and the close box leave the
+    // real box open, and only Да or Нет answers it. One that may be put off
+    // takes Escape and the close box as Later. An OK box closes as before.
+    void questionBoxEscapeAndCloseBox_data()
+    {
+        QTest::addColumn<int>("buttons");       // Toolkit::Buttons
+        QTest::addColumn<QStringList>("steps"); // escape, close (the widget's), close window (the close box), yes, no
+        QTest::addColumn<QString>("openAfter"); // after each step: 1 still open, 0 closed
+        QTest::addColumn<int>("answer");        // Toolkit::Answer
+        using B = Toolkit::Buttons;
+        using A = Toolkit::Answer;
+        QTest::newRow("Yes/No: Escape and both closes, then Да") << int(B::YesNo) << QStringList{"escape", "close", "close window", "yes"} << "1110" << int(A::Yes);
+        QTest::newRow("Yes/No: Escape, then Нет") << int(B::YesNo) << QStringList{"escape", "no"} << "10" << int(A::No);
+        QTest::newRow("Yes/No: the close box twice, then Нет") << int(B::YesNo) << QStringList{"close window", "close window", "no"} << "110" << int(A::No);
+        QTest::newRow("Yes/No: Да") << int(B::YesNo) << QStringList{"yes"} << "0" << int(A::Yes);
+        QTest::newRow("or later: Escape") << int(B::YesNoOrLater) << QStringList{"escape"} << "0" << int(A::Later);
+        QTest::newRow("or later: close") << int(B::YesNoOrLater) << QStringList{"close"} << "0" << int(A::Later);
+        QTest::newRow("or later: the close box") << int(B::YesNoOrLater) << QStringList{"close window"} << "0" << int(A::Later);
+        QTest::newRow("or later: Да") << int(B::YesNoOrLater) << QStringList{"yes"} << "0" << int(A::Yes);
+        QTest::newRow("or later: Нет") << int(B::YesNoOrLater) << QStringList{"no"} << "0" << int(A::No);
+        QTest::newRow("OK: Escape") << int(B::Ok) << QStringList{"escape"} << "0" << int(A::Ok);
+    }
+    void questionBoxEscapeAndCloseBox()
+    {
+        QFETCH(int, buttons);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, openAfter);
+        QFETCH(int, answer);
+        QTemporaryDir dir;
+        MainForm form(dir.path());
+        QString seenOpen;
+        QStringList shownButtons;
+        QString shownText;
+        guard.expect([&](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            if (!box) {
+                seenOpen = QStringLiteral("not a message box: ") + modal->windowTitle();
+                modal->close();
+                return;
+            }
+            shownText = box->text();
+            for (QAbstractButton *b : box->buttons())
+                shownButtons << b->text().remove(QLatin1Char('&'));
+            shownButtons.sort();
+            for (const QString &step : steps) {
+                if (step == QLatin1String("escape")) {
+                    // To the button that has the focus, as a key press goes.
+                    QWidget *focus = QApplication::focusWidget();
+                    QTest::keyClick(focus && box->isAncestorOf(focus) ? focus : box, Qt::Key_Escape);
+                } else if (step == QLatin1String("close")) {
+                    box->close();
+                } else if (step == QLatin1String("close window")) {
+                    box->windowHandle()->close();
+                } else if (QAbstractButton *button = box->button(step == QLatin1String("yes") ? QMessageBox::Yes : QMessageBox::No)) {
+                    button->click();
+                } else {
+                    seenOpen += QStringLiteral("no button for ") + step;
+                    break;
+                }
+                seenOpen += box->isVisible() ? QLatin1Char('1') : QLatin1Char('0');
+                if (!box->isVisible())
+                    return;
+            }
+            box->done(0); // left open: the comparison below fails
+        });
+        const Toolkit::Answer got = form.messageBox(QStringLiteral("Сохранить изменения в\rТекстовой документ 1?"),
+                                                    QStringLiteral("Kestrova Quillora"), Toolkit::Icon::None,
+                                                    Toolkit::Buttons(buttons));
+        QCOMPARE(seenOpen, openAfter);
+        QCOMPARE(int(got), answer);
+        QCOMPARE(shownText, QStringLiteral("Сохранить изменения в\nТекстовой документ 1?"));
+        if (buttons == int(Toolkit::Buttons::Ok))
+            QCOMPARE(shownButtons.size(), 1);
+        else
+            QCOMPARE(shownButtons, (QStringList{QStringLiteral("Да"), QStringLiteral("Нет")}));
     }
 
     void fileDialogFilters_data()

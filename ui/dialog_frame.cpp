@@ -1,9 +1,12 @@
 #include "dialog_frame.h"
 
+#include <QAbstractButton>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -35,6 +38,44 @@ protected:
         }
         return false;
     }
+};
+
+// A Yes/No question. Qt makes No its escape button, so that Escape and the
+// close box would answer No; here they do nothing (unescapable) or end the
+// box without an answer (mayPutOff), which the caller takes as Later.
+class QuestionBox : public QMessageBox {
+public:
+    QuestionBox(QMessageBox::Icon icon, const QString &title, const QString &text, bool mayPutOff, QWidget *parent)
+        : QMessageBox(icon, title, text, QMessageBox::Yes | QMessageBox::No, parent), m_mayPutOff(mayPutOff)
+    {
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (!event->matches(QKeySequence::Cancel)) {
+            QMessageBox::keyPressEvent(event);
+            return;
+        }
+        event->accept();
+        if (m_mayPutOff)
+            reject();
+    }
+
+    void closeEvent(QCloseEvent *event) override
+    {
+        // A button's answer hides the box without a close event; one comes
+        // from the close box, or from whoever closes the window.
+        if (!m_mayPutOff) {
+            event->ignore();
+            return;
+        }
+        event->accept();
+        reject();
+    }
+
+private:
+    bool m_mayPutOff;
 };
 
 } // namespace
@@ -83,12 +124,27 @@ QLabel *MakeLabel(QWidget *parent, const QString &objectName, const QString &cap
     return label;
 }
 
-bool ShowMessageBox(QWidget *parent, const QString &text, const QString &title, MessageIcon icon, bool yesNo)
+Toolkit::Answer ShowMessageBox(QWidget *parent, const QString &text, const QString &title, MessageIcon icon,
+                               Toolkit::Buttons buttons)
 {
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QMessageBox box(icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon, title, shown,
-                    yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent);
+    const QMessageBox::Icon boxIcon = icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon;
+    if (buttons == Toolkit::Buttons::Ok) {
+        QMessageBox box(boxIcon, title, shown, QMessageBox::Ok, parent);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+        return Toolkit::Answer::Ok;
+    }
+    QuestionBox box(boxIcon, title, shown, buttons == Toolkit::Buttons::YesNoOrLater, parent);
     box.setTextFormat(Qt::PlainText);
-    return box.exec() == QMessageBox::Yes;
+    box.exec();
+    const QAbstractButton *clicked = box.clickedButton();
+    if (clicked && clicked == box.button(QMessageBox::Yes))
+        return Toolkit::Answer::Yes;
+    if (clicked && clicked == box.button(QMessageBox::No))
+        return Toolkit::Answer::No;
+    // Put off; or, for a question that cannot be escaped, ended by the
+    // program itself (its event loop quitting under the box): no answer.
+    return Toolkit::Answer::Later;
 }

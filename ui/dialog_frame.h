@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forms.h"
+#include "toolkit.h"
 
 #include <QString>
 #include <QStringList>
@@ -33,8 +34,10 @@ QLabel *MakeLabel(QWidget *parent, const QString &objectName, const QString &cap
 using Browse = std::function<QString()>;
 
 // Shows a message box over parent: the text (a carriage return starts a new
-// line), the title, the icon, and OK or Yes and No. True for Yes.
-bool ShowMessageBox(QWidget *parent, const QString &text, const QString &title, MessageIcon icon, bool yesNo);
+// line), the title, the icon, and OK or Yes and No. With YesNo, Escape and
+// the close box do nothing; with YesNoOrLater they answer Later.
+Toolkit::Answer ShowMessageBox(QWidget *parent, const QString &text, const QString &title, MessageIcon icon,
+                               Toolkit::Buttons buttons);
 
 // Runs a dialog's check on what the user entered: true when the dialog may
 // close; otherwise the notice has been shown and the dialog stays open.
@@ -46,6 +49,6 @@ bool PassesCheck(QWidget *dialog, const Check<Input> &check, const Input &input)
     const std::optional<Notice> notice = check(input);
     if (!notice)
         return true;
-    ShowMessageBox(dialog, notice->text, notice->title, notice->icon, false);
+    ShowMessageBox(dialog, notice->text, notice->title, notice->icon, Toolkit::Buttons::Ok);
     return false;
 }

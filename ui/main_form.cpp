@@ -334,10 +334,7 @@ void MainForm::dropEvent(QDropEvent *event)
 
 Toolkit::Answer MainForm::messageBox(const QString &text, const QString &title, Icon icon, Buttons buttons)
 {
-    const bool yes = ShowMessageBox(this, text, title, icon, buttons == Buttons::YesNo);
-    if (buttons == Buttons::Ok)
-        return Answer::Ok;
-    return yes ? Answer::Yes : Answer::No;
+    return ShowMessageBox(this, text, title, icon, buttons);
 }
 
 QString MainForm::inputBox(const QString &prompt, const QString &title)
