@@ -160,7 +160,8 @@ private Q_SLOTS:
         QCOMPARE(run.tk.window(0)->font, (EditorFont{QStringLiteral("Courier New CYR"), 12, true, false, true, 9, 7}));
     }
 
-    // What closing a modified window does, by the autosave character.
+    // What closing a modified window does, by the autosave character. When
+    // the save it asked for does not happen, the window stays with its text.
     void closePath_data()
     {
         QTest::addColumn<QByteArray>("preferences");
@@ -171,15 +172,17 @@ private Q_SLOTS:
         QTest::addColumn<int>("prompts");
         QTest::addColumn<int>("saveDialogs");
         QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<bool>("stays");
         using A = Toolkit::Answer;
-        QTest::newRow("not modified: no prompt") << QByteArray("40") << false << true << QList<A>{} << false << 0 << 0 << QByteArray("old");
-        QTest::newRow("ask, No") << QByteArray("40") << true << true << QList<A>{A::No} << false << 1 << 0 << QByteArray("old");
-        QTest::newRow("ask, Yes, titled") << QByteArray("40") << true << true << QList<A>{A::Yes} << false << 1 << 0 << QByteArray("text\r\n");
-        QTest::newRow("ask, Yes, untitled, file chosen") << QByteArray("40") << true << false << QList<A>{A::Yes} << true << 1 << 1 << QByteArray("text\r\n");
-        QTest::newRow("autosave titled") << QByteArray("41") << true << true << QList<A>{} << false << 0 << 0 << QByteArray("text\r\n");
-        QTest::newRow("autosave untitled, dialog cancelled") << QByteArray("41") << true << false << QList<A>{} << false << 0 << 1 << QByteArray("old");
-        QTest::newRow("autosave character missing: neither") << QByteArray("4") << true << true << QList<A>{} << false << 0 << 0 << QByteArray("old");
-        QTest::newRow("autosave character bad: neither") << QByteArray("47") << true << true << QList<A>{} << false << 0 << 0 << QByteArray("old");
+        QTest::newRow("not modified: no prompt") << QByteArray("40") << false << true << QList<A>{} << false << 0 << 0 << QByteArray("old") << false;
+        QTest::newRow("ask, No") << QByteArray("40") << true << true << QList<A>{A::No} << false << 1 << 0 << QByteArray("old") << false;
+        QTest::newRow("ask, Yes, titled") << QByteArray("40") << true << true << QList<A>{A::Yes} << false << 1 << 0 << QByteArray("text\r\n") << false;
+        QTest::newRow("ask, Yes, untitled, file chosen") << QByteArray("40") << true << false << QList<A>{A::Yes} << true << 1 << 1 << QByteArray("text\r\n") << false;
+        QTest::newRow("ask, Yes, untitled, dialog cancelled: stays") << QByteArray("40") << true << false << QList<A>{A::Yes} << false << 1 << 1 << QByteArray("old") << true;
+        QTest::newRow("autosave titled") << QByteArray("41") << true << true << QList<A>{} << false << 0 << 0 << QByteArray("text\r\n") << false;
+        QTest::newRow("autosave untitled, dialog cancelled: stays") << QByteArray("41") << true << false << QList<A>{} << false << 0 << 1 << QByteArray("old") << true;
+        QTest::newRow("autosave character missing: neither") << QByteArray("4") << true << true << QList<A>{} << false << 0 << 0 << QByteArray("old") << false;
+        QTest::newRow("autosave character bad: neither") << QByteArray("47") << true << true << QList<A>{} << false << 0 << 0 << QByteArray("old") << false;
     }
     void closePath()
     {
@@ -191,6 +194,7 @@ private Q_SLOTS:
         QFETCH(int, prompts);
         QFETCH(int, saveDialogs);
         QFETCH(QByteArray, written);
+        QFETCH(bool, stays);
         Run run(preferences);
         run.logic.startUp();
         const QString file = run.path(QStringLiteral("doc.txt"));
@@ -206,8 +210,8 @@ private Q_SLOTS:
         run.tk.answers = answers;
         const QString caption = w->caption();
         run.logic.closeActive();
-        QVERIFY(!w->open);
-        QCOMPARE(run.logic.openCount(), qint16(0));
+        QCOMPARE(w->open, stays);
+        QCOMPARE(run.logic.openCount(), qint16(stays ? 1 : 0));
         QCOMPARE(run.tk.messages.size(), prompts);
         if (prompts) {
             QCOMPARE(run.tk.messages[0].text, QStringLiteral("Сохранить изменения в ") + caption + QLatin1Char('?'));
@@ -217,6 +221,7 @@ private Q_SLOTS:
         }
         QCOMPARE(run.tk.saveDialogs.size(), saveDialogs);
         QCOMPARE(readFile(file), written);
+        QCOMPARE(w->box.text(), QByteArray("text"));
     }
 
     // The prompt names and saves the closing window even when another one was active.

@@ -277,7 +277,8 @@ void MainForm::exitNow()
 {
     // Ends the event loop without closing any window: no close path, no
     // prompt. What is unsaved stays in the journals, for the next start.
-    m_logic.prepareExit();
+    if (!m_logic.prepareExit())
+        return;
     QCoreApplication::exit(0);
 }
 
