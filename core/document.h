@@ -41,15 +41,12 @@ public:
     virtual void appendLoaded(QByteArrayView utf8) = 0;
     virtual void endLoad() = 0;
 
-    // Told of every edit of the text as it is made (position and removed
-    // length in bytes, inserted text as UTF-8), whether typed, a command's,
-    // an undo or a redo; never of a load. Empty to stop.
+    // Told of every edit of the text, in order, before control goes back
+    // to the event loop (position and removed length in bytes, inserted
+    // text as UTF-8), whether typed, a command's, an undo or a redo; never
+    // of a load. Empty to stop.
     using EditHook = std::function<void(qint64 position, qint64 removed, QByteArrayView inserted)>;
     virtual void setEditHook(EditHook hook) = 0;
-    // Tells the hook of an edit it may still hold back (a text box that
-    // learns an insertion's text only once it is made). The hook is told
-    // every edit in order, at the latest here.
-    virtual void settleEdits() {}
     // An edit made as a load is: no hook, no undo history. False, and the text
     // untouched, when it does not fit the text.
     virtual bool replayEdit(qint64 position, qint64 removed, QByteArrayView inserted) = 0;
@@ -63,9 +60,10 @@ public:
     virtual DocumentKind kind() const = 0;
     virtual QString caption() const = 0;
     virtual void setCaption(const QString &caption) = 0;
-    // Set by typing, never cleared.
+    // Set by any change to the text (never by creating or loading it), and
+    // never cleared: a saved window is still asked about when it closes.
     virtual bool modified() const = 0;
-    // Counts the window as typed in (a recovered document).
+    // Counts the window as changed (a recovered document).
     virtual void markModified() = 0;
     virtual TextBox &textBox() = 0;
     virtual void applyFont(const EditorFont &font) = 0;

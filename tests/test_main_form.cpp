@@ -1188,8 +1188,11 @@ private Q_SLOTS:
     {
         Program p("10");
         p.action("mnuFileCreateHTML")->trigger();
-        const QImage expected = QImage(QStringLiteral(":/icons/kestrova-quillora-32.png"));
-        QVERIFY(!expected.isNull());
+        // Through a pixmap, as the icon's picture goes: the round trip through
+        // premultiplied alpha rounds differently on different processors.
+        const QImage picture(QStringLiteral(":/icons/kestrova-quillora-32.png"));
+        QVERIFY(!picture.isNull());
+        const QImage expected = QPixmap::fromImage(picture).toImage().convertToFormat(picture.format());
         const QList<QSize> sizes = {QSize(16, 16), QSize(32, 32), QSize(48, 48), QSize(64, 64), QSize(128, 128), QSize(256, 256)};
         QList<QWidget *> windows{p.form.get()};
         for (QMdiSubWindow *sub : p.subs())

@@ -104,11 +104,6 @@ void SciTextBox::setEditHook(EditHook hook)
     m_hook = std::move(hook);
 }
 
-void SciTextBox::settleEdits()
-{
-    m_editor.settleEdits();
-}
-
 bool SciTextBox::replayEdit(qint64 position, qint64 removed, QByteArrayView inserted)
 {
     const long length = send(Sci::SCI_GETLENGTH);

@@ -27,7 +27,6 @@ public:
     void endLoad() override;
     qsizetype textSize() const override;
     void setEditHook(EditHook hook) override;
-    void settleEdits() override;
     bool replayEdit(qint64 position, qint64 removed, QByteArrayView inserted) override;
 
     void applyFont(const DisplayFont &font);
