@@ -1184,6 +1184,86 @@ private Q_SLOTS:
 
     // The main window and every document window wear the program's icon, in
     // every size it is drawn at.
+    // Undo after Clear, each step written out before the next: the journal
+    // ends with the text the window shows again.
+    void undoAfterClearReachesTheJournal()
+    {
+        Program p("40");
+        p.action("mnuFileCreateText")->trigger();
+        DocumentForm *w = p.active();
+        SciEditor *editor = w->editor();
+        editor->setFocus();
+        typeText(editor, QStringLiteral("stroka odin"));
+        RecoveryStore &journals = p.form->logic().recovery();
+        journals.flushAll(false);
+        p.action("mnuEditClear")->trigger();
+        journals.flushAll(false);
+        // nothing reads the text before the journal is written
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+        journals.flushAll(false);
+        // read back as the next start reads it, into another window
+        auto *other = static_cast<DocumentForm *>(p.form->logic().LoadTxt());
+        const RecoveredDocument doc = RecoverJournal(readFile(journals.journalPath(w)), false,
+                                                     [other](const JournalStart &) -> TextBox & { return other->textBox(); });
+        QVERIFY2(doc.failure.isEmpty(), qPrintable(doc.failure));
+        QCOMPARE(other->textBox().text(), QByteArray("stroka odin"));
+        QCOMPARE(w->textBox().text(), QByteArray("stroka odin"));
+    }
+
+    // Да, then Отмена in the save dialog: the window stays with its text,
+    // and closing the main window stops at it.
+    void cancelledSaveKeepsTheWindow()
+    {
+        Program p("40");
+        p.action("mnuFileCreateText")->trigger();
+        DocumentForm *w = p.active();
+        typeText(w->editor(), QStringLiteral("не терять"));
+        p.form->answers << Toolkit::Answer::Yes << Toolkit::Answer::Yes;
+        p.action("mnuFileClose")->trigger();
+        QCOMPARE(p.subs().size(), 1);
+        QCOMPARE(p.form->logic().openCount(), qint16(1));
+        QCOMPARE(w->textBox().text(), QStringLiteral("не терять").toUtf8());
+        QVERIFY(!p.form->close());
+        QVERIFY(p.form->isVisible());
+        QCOMPARE(p.subs().size(), 1);
+        QCOMPARE(p.form->messages.size(), 2);
+    }
+
+    // A journal that cannot be written is told by a warning above the
+    // document windows that takes neither the focus nor the keys being
+    // typed, and goes once the journal works again; Exit asks first.
+    void journalTroubleTakesNoKeys()
+    {
+        Program p("40");
+        const QString folder = p.dir.path() + QStringLiteral("/recovery");
+        writeFile(folder, "a file where the folder would be");
+        p.action("mnuFileCreateText")->trigger();
+        DocumentForm *w = p.active();
+        SciEditor *editor = w->editor();
+        editor->setFocus();
+        typeText(editor, QStringLiteral("a"));
+        auto *warning = child<QLabel>(*p.form, QStringLiteral("recoveryWarning"));
+        QTRY_VERIFY_WITH_TIMEOUT(warning->isVisible(), 20000);
+        QVERIFY2(warning->text().startsWith(QStringLiteral("Несохраненный текст документов (1) не защищен от сбоя")),
+                 qPrintable(warning->text()));
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QCOMPARE(warning->focusPolicy(), Qt::NoFocus);
+        typeText(QApplication::focusWidget(), QStringLiteral("bc"));
+        QCOMPARE(w->textBox().text(), QByteArray("abc"));
+        QVERIFY(p.form->messages.isEmpty());
+
+        // Exit asks; "Нет" goes on with the program.
+        p.form->answers << Toolkit::Answer::No;
+        p.action("mnuFileExit")->trigger();
+        QCOMPARE(p.form->messages.size(), 1);
+        QVERIFY(p.form->messages[0].contains(QStringLiteral("не удалось записать в файл восстановления")));
+        QVERIFY(p.form->isVisible());
+
+        QVERIFY(QFile::remove(folder));
+        QTRY_VERIFY_WITH_TIMEOUT(!warning->isVisible(), 20000);
+        QVERIFY(!p.form->logic().recovery().journalPath(w).isEmpty());
+    }
+
     void windowsWearTheProgramIcon()
     {
         Program p("10");
