@@ -6,6 +6,12 @@
 #   HOME, starting from the installed defaults, and Apply in the options
 #   dialog writes there, never into the installed tree.
 #
+# Every wait is for something the program shows (its window, a file written,
+# a dialog open), bounded by a minute, so a slow first start or a loaded
+# machine only makes the run longer. On a failure the test prints the
+# program's output and the windows on the display, leaves a screenshot of the
+# display in its temporary folder, and keeps that folder.
+#
 #   tests/installed_program_test.sh BUILD_DIR
 set -uo pipefail
 
@@ -23,8 +29,13 @@ done
 work="$(mktemp -d)"
 pids=()
 cleanup() {
+    local status=$?
     for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null; done
-    rm -rf "$work"
+    if [ "$status" -eq 0 ]; then
+        rm -rf "$work"
+    else
+        echo "installed_program: the test's files are kept in $work" >&2
+    fi
 }
 trap cleanup EXIT
 
@@ -43,47 +54,103 @@ config="$HOME/.config/Kestrova Quillora/kestrova-quillora"
 cat >"$work/steps.sh" <<'STEPS'
 set -uo pipefail
 exe="$1" work="$2" config="$3"
-fail() { echo "installed_program: FAIL: $*" >&2; exit 1; }
 
-# The id of the program's window with exactly that title (xdotool's own
-# pattern match does not handle Cyrillic titles), or nothing.
+# What the display shows: the program's output, every window with its
+# process and title, and a screenshot left in the test's folder.
+report() {
+    local log id
+    for log in "$work"/run*.log; do
+        [ -f "$log" ] || continue
+        echo "--- the program's output ($(basename "$log")):"
+        cat "$log"
+    done
+    echo "--- windows on display $DISPLAY (id, process, title; the visible ones first):"
+    for id in $(xdotool search --onlyvisible --name '' 2>/dev/null) -- $(xdotool search --name '' 2>/dev/null); do
+        [ "$id" = -- ] && { echo "  (all windows:)"; continue; }
+        echo "  $id pid=$(xdotool getwindowpid "$id" 2>/dev/null) \"$(xdotool getwindowname "$id" 2>/dev/null)\""
+    done
+    if command -v xwininfo >/dev/null; then
+        echo "--- xwininfo -root -tree:"
+        xwininfo -root -tree 2>&1
+    fi
+    if command -v import >/dev/null && timeout 30 import -window root "$work/screen.png" 2>&1; then
+        echo "--- a screenshot of the display: $work/screen.png"
+    elif command -v xwd >/dev/null && timeout 30 xwd -root -silent -out "$work/screen.xwd" 2>&1; then
+        echo "--- a screenshot of the display: $work/screen.xwd"
+    else
+        echo "--- no screenshot: ImageMagick's import (package imagemagick) is not installed"
+    fi
+}
+fail() {
+    echo "installed_program: FAIL: $*" >&2
+    report >&2
+    exit 1
+}
+
+# Runs the command until it succeeds, for at most a minute.
+wait_for() {
+    local end=$((SECONDS + 60))
+    while ((SECONDS < end)); do
+        "$@" && return 0
+        sleep 0.2
+    done
+    "$@"
+}
+
+# The id of the program's shown window with exactly that title (xdotool's
+# own pattern match does not handle Cyrillic titles), or nothing.
 named() {
-    for id in $(xdotool search --pid "$1" --name '' 2>/dev/null); do
+    local id
+    for id in $(xdotool search --onlyvisible --pid "$1" --name '' 2>/dev/null); do
         [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$2" ] && { echo "$id"; return 0; }
     done
     return 1
 }
-# Waits (at most 15 s) for the program's main window; prints its id.
+# Waits for the program's main window to be shown; prints its id.
 window_of() {
-    for _ in $(seq 150); do
-        named "$1" "Kestrova Quillora" && return 0
-        sleep 0.1
-    done
-    return 1
+    wait_for named "$1" "Kestrova Quillora"
 }
-# Waits (at most 10 s) until the test in $1 holds.
-wait_for() {
-    for _ in $(seq 100); do
-        eval "$1" && return 0
-        sleep 0.1
-    done
-    return 1
+# Gives the window the keyboard, and waits until the display says it has it.
+focused() {
+    xdotool windowfocus "$1" 2>/dev/null
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
+}
+inode() { stat -c %i "$1" 2>/dev/null; }
+changed_inode() { [ "$(inode "$1")" != "$2" ]; }
+# Save and closing a window remove its journal of unsaved edits.
+no_journal() { ! compgen -G "$config/recovery/*.journal" >/dev/null; }
+started() {
+    "$exe" "$@" >"$work/run$run.log" 2>&1 &
+    pid=$!
+    echo "$pid" >>"$work/pids"
 }
 
 # 1. A document named on the command line, a Cyrillic name with a space.
+run=1
 doc="$work/Мой документ.txt"
 printf 'abc\r\n' >"$doc"
-"$exe" "$doc" >"$work/run1.log" 2>&1 &
-pid=$!
-echo "$pid" >>"$work/pids"
+started "$doc"
 win="$(window_of "$pid")" || fail "the main window did not appear"
-xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
-sleep 0.5
+wait_for focused "$win" || fail "the main window did not get the keyboard"
+# Ctrl+S on the unchanged document writes it anew (a new inode): from then on
+# the program takes the keys sent to it.
+saved_keys=
+for _ in $(seq 20); do
+    before="$(inode "$doc")"
+    xdotool key --window "$win" ctrl+s
+    for _ in $(seq 15); do
+        changed_inode "$doc" "$before" && { saved_keys=yes; break; }
+        sleep 0.2
+    done
+    [ -n "$saved_keys" ] && break
+done
+[ -n "$saved_keys" ] || fail "Ctrl+S did not save the document named on the command line"
 xdotool key --window "$win" ctrl+End
 xdotool type --window "$win" Z
 xdotool key --window "$win" ctrl+s
-wait_for '[ "$(od -An -c "$doc" | tr -s " ")" = " a b c \r \n Z \r \n" ]' \
-    || fail "the file named on the command line was not the one saved: $(od -An -c "$doc")"
+holds_z() { [ "$(od -An -c "$doc" | tr -s " ")" = " a b c \r \n Z \r \n" ]; }
+wait_for holds_z || fail "the file named on the command line was not the one saved: $(od -An -c "$doc")"
+wait_for no_journal || fail "Save left a journal of unsaved edits: $(ls -l "$config/recovery")"
 kill -9 "$pid"; wait "$pid" 2>/dev/null
 
 # 2. Settings: seeded from the installed defaults, rewritten by Apply.
@@ -91,28 +158,36 @@ kill -9 "$pid"; wait "$pid" 2>/dev/null
     || fail "the settings were not seeded into $config"
 cmp -s "$config/font.ini" "$(dirname "$exe")/../share/kestrova-quillora/font.ini" \
     || fail "font.ini in $config is not the installed default"
-before="$(stat -c %i "$config/prefences.ini") $(stat -c %i "$config/font.ini")"
-"$exe" >"$work/run2.log" 2>&1 &
-pid=$!
-echo "$pid" >>"$work/pids"
+before="$(inode "$config/prefences.ini") $(inode "$config/font.ini")"
+run=2
+started
 win="$(window_of "$pid")" || fail "the main window did not appear the second time"
-xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
-sleep 0.5
-xdotool key --window "$win" F8
-wait_for 'named "$pid" "Параметры" >/dev/null' || fail "the options dialog did not open"
-options="$(named "$pid" "Параметры")"
+wait_for focused "$win" || fail "the main window did not get the keyboard the second time"
+# F8 opens the options dialog; pressed again while the program may not take
+# keys yet.
+options=
+for _ in $(seq 20); do
+    xdotool key --window "$win" F8
+    for _ in $(seq 15); do
+        options="$(named "$pid" "Параметры")" && break
+        sleep 0.2
+    done
+    [ -n "$options" ] && break
+done
+[ -n "$options" ] || fail "the options dialog did not open"
 # Apply replaces each file through a new one: both change inode.
 written() {
-    [ "$(stat -c %i "$config/prefences.ini")" != "${before%% *}" ] && [ "$(stat -c %i "$config/font.ini")" != "${before##* }" ]
+    changed_inode "$config/prefences.ini" "${before%% *}" && changed_inode "$config/font.ini" "${before##* }"
 }
 # Enter presses Apply, the default button; pressed again while the dialog
 # may not have the keyboard yet.
-for _ in 1 2 3 4 5; do
-    sleep 1
-    xdotool windowfocus "$options" 2>/dev/null
-    sleep 0.3
-    xdotool key Return 2>/dev/null
-    wait_for written && break
+for _ in $(seq 20); do
+    wait_for focused "$options"
+    xdotool key --window "$options" Return 2>/dev/null
+    for _ in $(seq 15); do
+        written && break 2
+        sleep 0.2
+    done
 done
 written || fail "Apply did not write both settings files in $config"
 kill -9 "$pid"; wait "$pid" 2>/dev/null
@@ -120,7 +195,11 @@ exit 0
 STEPS
 
 touch "$work/pids"
-timeout 90 xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/steps.sh" "$exe" "$work" "$config"
+# -noreset: an X server resets whenever its last client leaves (here, between
+# the two starts of the program, or when an xdotool query ends before the
+# program has connected), and a program that connects while it resets is
+# refused ("could not connect to display") and ends at once.
+timeout 600 xvfb-run -a -s "-screen 0 1280x800x24 -noreset" bash "$work/steps.sh" "$exe" "$work" "$config"
 status=$?
 mapfile -t pids <"$work/pids"
 [ "$status" -eq 0 ] || fail "the steps on the virtual display failed (status $status)"
