@@ -105,6 +105,16 @@ public:
     }
 };
 
+// Shows the window and waits (five seconds at most) until it is on the screen.
+void showAndWait(QWidget &window)
+{
+    window.show();
+    QElapsedTimer exposing;
+    exposing.start();
+    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && exposing.elapsed() < 5000)
+        QCoreApplication::processEvents();
+}
+
 class PaintWatch : public QObject {
 public:
     bool painted = false;
@@ -318,11 +328,7 @@ int runSize(int sizeMiB, bool keysOnly)
     const bool bridge = QAccessible::isActive();
 
     BenchWindow window(dir.path());
-    window.show();
-    QElapsedTimer exposing;
-    exposing.start();
-    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && exposing.elapsed() < 5000)
-        QCoreApplication::processEvents();
+    showAndWait(window);
     QCoreApplication::processEvents();
     const qint64 kibShown = procStatusKiB(QStringLiteral("self"), "VmHWM");
 
@@ -497,11 +503,7 @@ int runJournalPaste(int sizeMiB)
 {
     QTemporaryDir dir;
     BenchWindow window(dir.path());
-    window.show();
-    QElapsedTimer exposing;
-    exposing.start();
-    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && exposing.elapsed() < 5000)
-        QCoreApplication::processEvents();
+    showAndWait(window);
     window.logic().LoadTxt();
     auto *form = dynamic_cast<DocumentForm *>(window.activeDocumentWindow());
     RecoveryStore &journals = window.logic().recovery();
