@@ -54,7 +54,11 @@ MainLogic::MainLogic(Toolkit &toolkit, QString programDirectory, int journalFlus
     m_recovery->onTroubleChanged = [this] { tellRecoveryTrouble(); };
 }
 
-MainLogic::~MainLogic() = default;
+MainLogic::~MainLogic()
+{
+    // The toolkit may be going already: nothing more is told to it.
+    m_recovery->onTroubleChanged = nullptr;
+}
 
 void MainLogic::tellRecoveryTrouble()
 {
