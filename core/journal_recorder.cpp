@@ -141,14 +141,17 @@ void JournalRecorder::fail(const QString &reason)
     // What is on disk may lack edits made since: set apart, so that the next
     // start says it may be incomplete, until a fresh journal stands.
     if (!m_file.path().isEmpty()) {
-        const QString failed = RecoveryFolder::failedName(m_file.path());
-        if (m_file.rename(failed)) {
-            if (!m_failedPath.isEmpty())
-                m_folder.remove(m_failedPath);
-            m_failedPath = failed;
-        }
-        // A fresh journal is made under a new name.
+        const QString old = m_file.path();
+        const QString failed = RecoveryFolder::failedName(old);
+        const QString setApart = m_file.rename(failed) ? failed : old;
+        if (!m_failedPath.isEmpty() && m_failedPath != setApart)
+            m_folder.remove(m_failedPath);
+        m_failedPath = setApart;
         m_file.release();
+        // The fresh journal needs a name of its own when the old one could
+        // not be renamed.
+        if (setApart == old)
+            m_name = m_folder.newJournalPath();
     }
 }
 
