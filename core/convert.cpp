@@ -1,6 +1,7 @@
 #include "convert.h"
 
 #include "codec.h"
+#include "document.h"
 #include "font_tag.h"
 
 namespace {
@@ -50,7 +51,7 @@ QList<QByteArray> PageLines(const ConvertRequest &request, QByteArrayView text, 
 
 QString DefaultHtmlName(const QString &caption)
 {
-    if (caption.startsWith(QStringLiteral("Текс")))
+    if (IsUntitledCaption(caption, DocumentKind::Text))
         return QString();
     return caption.chopped(std::min<qsizetype>(4, caption.size())) + kHtmlSuffix;
 }

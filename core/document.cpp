@@ -19,9 +19,19 @@ QByteArray NormaliseLineEnds(QByteArrayView utf8)
     return out;
 }
 
+QString UntitledPrefix(DocumentKind kind)
+{
+    return kind == DocumentKind::Text ? QStringLiteral("Текс") : QStringLiteral("HTML");
+}
+
+bool IsUntitledCaption(const QString &caption, DocumentKind kind)
+{
+    return caption.startsWith(UntitledPrefix(kind));
+}
+
 bool IsUntitledCaption(const QString &caption)
 {
-    return caption.startsWith(QStringLiteral("Текс")) || caption.startsWith(QStringLiteral("HTML"));
+    return IsUntitledCaption(caption, DocumentKind::Text) || IsUntitledCaption(caption, DocumentKind::Html);
 }
 
 QByteArray HtmlTemplate()

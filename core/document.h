@@ -72,8 +72,13 @@ public:
 // Lone CR and lone LF become CR LF; CR LF stays.
 QByteArray NormaliseLineEnds(QByteArrayView utf8);
 
-// A caption whose first four characters are "Текс" or "HTML".
+// The first four characters of the untitled captions of a kind of window.
+QString UntitledPrefix(DocumentKind kind);
+// A caption that begins with the untitled prefix of either kind: a
+// document without a file yet.
 bool IsUntitledCaption(const QString &caption);
+// A caption that begins with the untitled prefix of that kind.
+bool IsUntitledCaption(const QString &caption, DocumentKind kind);
 
 inline const QString kTextCaptionPrefix = QStringLiteral("Текстовой документ ");
 inline const QString kHtmlCaptionPrefix = QStringLiteral("HTML документ ");

@@ -285,14 +285,16 @@ void MainLogic::File_Close()
 
 void MainLogic::Test_Files()
 {
-    static constexpr MenuItem nine[] = {MenuItem::FileClose, MenuItem::FileSave, MenuItem::FileSaveAs,
-                                        MenuItem::FileLine2, MenuItem::FileLine4, MenuItem::FileInfo,
-                                        MenuItem::Edit,      MenuItem::View,      MenuItem::Insert};
+    // What needs a document: the File items that close, save and inform,
+    // and the Edit, View and Insert menus.
+    static constexpr MenuItem documentItems[] = {MenuItem::FileClose, MenuItem::FileSave, MenuItem::FileSaveAs,
+                                                 MenuItem::FileLine2, MenuItem::FileLine4, MenuItem::FileInfo,
+                                                 MenuItem::Edit,      MenuItem::View,      MenuItem::Insert};
     if (m_openCount == 0) {
-        for (MenuItem item : nine)
+        for (MenuItem item : documentItems)
             setMenu(item, false);
     } else if (m_openCount == 1) {
-        for (MenuItem item : nine)
+        for (MenuItem item : documentItems)
             setMenu(item, true);
     }
 }
@@ -301,15 +303,14 @@ void MainLogic::windowActivated(DocumentWindow *window)
 {
     if (!window)
         return;
-    const QString caption = window->caption();
-    const bool text = window->kind() == DocumentKind::Text;
-    const bool untitled = caption.startsWith(text ? QStringLiteral("Текс") : QStringLiteral("HTML"));
+    // Each kind tests its own prefix only.
+    const bool untitled = IsUntitledCaption(window->caption(), window->kind());
     setMenu(MenuItem::FileLine4, !untitled);
     setMenu(MenuItem::FileInfo, !untitled);
-    setMenu(MenuItem::EditConvert, text);
+    setMenu(MenuItem::EditConvert, window->kind() == DocumentKind::Text);
 }
 
-bool MainLogic::closePath(DocumentWindow *window)
+bool MainLogic::mayCloseWindow(DocumentWindow *window)
 {
     // The prompt names, and the save acts on, the active window: make sure
     // that is the one closing, or a different document would be saved and the
@@ -411,7 +412,7 @@ void MainLogic::openPath(const QString &path, DocumentKind kind)
     start.stamp = stamp;
     if (error.isEmpty() || !stamp.exists()) {
         // The edits from here on, over the file as it is now.
-        m_recovery->trackFile(window, start);
+        m_recovery->trackFileOrOwnCopy(window, start);
     } else {
         // Over what of it was read; a name that does not exist yet has
         // nothing to lose, Save creates it.
@@ -501,7 +502,7 @@ MainLogic::SaveOutcome MainLogic::save()
         setMenu(MenuItem::FileInfo, true);
     }
     // The file holds the text and the CR LF the save added.
-    m_recovery->trackFile(window, JournalStart::fromFile(window->kind(), path, window->textBox().textSize()));
+    m_recovery->trackFileOrOwnCopy(window, JournalStart::fromFile(window->kind(), path, window->textBox().textSize()));
     return SaveOutcome::Saved;
 }
 
@@ -524,7 +525,7 @@ MainLogic::SaveOutcome MainLogic::saveAs()
     start.stamp = stamp;
     if (error.isEmpty()) {
         m_unread.remove(window);
-        m_recovery->trackFile(window, start);
+        m_recovery->trackFileOrOwnCopy(window, start);
     } else {
         start.unread = true;
         m_unread.insert(window);

@@ -69,7 +69,7 @@ public:
     // window must stay open because the save its close asked for did not
     // happen (cancelled, refused or failed); otherwise the window closes and
     // File_Close has run.
-    bool closePath(DocumentWindow *window);
+    bool mayCloseWindow(DocumentWindow *window);
     // Closing the main window: every document window through its own close
     // path. False when one of them stayed open, and so must the main window.
     bool closeAll();

@@ -48,7 +48,7 @@ void RecoveryStore::trackFromCurrentText(DocumentWindow *window, JournalStart st
     this->start(window, std::move(start), true);
 }
 
-void RecoveryStore::trackFile(DocumentWindow *window, JournalStart start)
+void RecoveryStore::trackFileOrOwnCopy(DocumentWindow *window, JournalStart start)
 {
     if (window->textBox().textSize() <= kOwnCopyBytes)
         trackFromCurrentText(window, std::move(start));

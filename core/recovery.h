@@ -57,7 +57,7 @@ public:
     // text the journal keeps its own copy of it, so that the file may change
     // or go and the edits still come back; a larger file is named, by size,
     // time and inode, and only its edits kept.
-    void trackFile(DocumentWindow *window, JournalStart start);
+    void trackFileOrOwnCopy(DocumentWindow *window, JournalStart start);
     static constexpr qint64 kOwnCopyBytes = 1 << 20;
     // Goes on with a journal read back at start-up, cut to its whole records.
     void adopt(DocumentWindow *window, const QString &journalPath, qint64 validBytes, JournalStart start);

@@ -24,10 +24,36 @@ QByteArray encoded(const QString &path)
     return QFile::encodeName(path);
 }
 
-// <run>-<n>.journal, and the same set apart as failed.
-const QRegularExpression &journalName()
+// Every name the folder's files take, in one place.
+//   <run>.lock                  held locked while the run lives
+//   <run>-<n>.journal           a journal
+//   <run>-<n>.journal.failed    one whose writing failed part way
+//   <run>-<n>.journal.new       its replacement, being written
+const QString kRun = QStringLiteral("([0-9a-z]{1,32})");
+const QString kFailed = QStringLiteral(".failed");
+
+QString lockName(const QString &run)
 {
-    static const QRegularExpression re(QStringLiteral("^([0-9a-z]{1,32})-(\\d{1,10})\\.journal(\\.failed)?$"));
+    return run + QStringLiteral(".lock");
+}
+
+QString journalName(const QString &run, int serial)
+{
+    return QStringLiteral("%1-%2.journal").arg(run).arg(serial);
+}
+
+// A journal, failed or not: the run and the serial.
+const QRegularExpression &journalPattern()
+{
+    static const QRegularExpression re(QLatin1Char('^') + kRun + QStringLiteral("-(\\d{1,10})\\.journal(\\.failed)?$"));
+    return re;
+}
+
+// What a run leaves besides its journals: its lock, and a replacement a
+// crash cut short (the journal it was to replace is whole).
+const QRegularExpression &leftoverPattern()
+{
+    static const QRegularExpression re(QLatin1Char('^') + kRun + QStringLiteral("(\\.lock|-\\d{1,10}\\.journal\\.new)$"));
     return re;
 }
 
@@ -76,7 +102,7 @@ bool RecoveryFolder::open(QString &reason)
     if (::mkdir(encoded(m_path).constData(), 0700) != 0 && errno != EEXIST) {
         m_unusable = SystemError(errno);
     } else if (safe(m_unusable)) {
-        m_lockPath = m_path + QStringLiteral("/%1.lock").arg(m_run);
+        m_lockPath = m_path + QLatin1Char('/') + lockName(m_run);
         m_lockFd = ::open(encoded(m_lockPath).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (m_lockFd < 0 || ::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0) {
             m_unusable = SystemError(errno);
@@ -96,7 +122,7 @@ bool RecoveryFolder::open(QString &reason)
 QString RecoveryFolder::newJournalPath()
 {
     for (;;) {
-        const QString path = m_path + QStringLiteral("/%1-%2.journal").arg(m_run).arg(++m_serial);
+        const QString path = m_path + QLatin1Char('/') + journalName(m_run, ++m_serial);
         struct stat st {};
         if (::lstat(encoded(path).constData(), &st) != 0 && ::lstat(encoded(failedName(path)).constData(), &st) != 0)
             return path;
@@ -108,7 +134,7 @@ bool RecoveryFolder::running(const QString &run) const
     if (run == m_run)
         return true;
     // A running copy holds its lock; a dead one's went with it.
-    const int fd = ::open(encoded(m_path + QStringLiteral("/%1.lock").arg(run)).constData(),
+    const int fd = ::open(encoded(m_path + QLatin1Char('/') + lockName(run)).constData(),
                           O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return false;
@@ -133,7 +159,7 @@ QStringList RecoveryFolder::leftovers() const
     QHash<QString, qint64> runAge;
     const QStringList names = QDir(m_path).entryList(QDir::Files | QDir::System | QDir::Hidden);
     for (const QString &name : names) {
-        const QRegularExpressionMatch match = journalName().match(name);
+        const QRegularExpressionMatch match = journalPattern().match(name);
         if (!match.hasMatch())
             continue; // not one of ours
         const QString path = m_path + QLatin1Char('/') + name;
@@ -162,12 +188,12 @@ QStringList RecoveryFolder::leftovers() const
 
 bool RecoveryFolder::markedFailed(const QString &journal)
 {
-    return journal.endsWith(QLatin1String(".failed"));
+    return journal.endsWith(kFailed);
 }
 
 QString RecoveryFolder::failedName(const QString &journal)
 {
-    return journal + QStringLiteral(".failed");
+    return journal + kFailed;
 }
 
 QString RecoveryFolder::claim(const QString &leftover)
@@ -214,19 +240,21 @@ void RecoveryFolder::removeStale()
     QString reason;
     if (!safe(reason))
         return;
-    static const QRegularExpression leftName(QStringLiteral("^([0-9a-z]{1,32})(\\.lock|-\\d{1,10}\\.journal\\.new)$"));
     const QDir dir(m_path);
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden);
     for (const QString &name : names) {
-        const QRegularExpressionMatch match = leftName.match(name);
+        const QRegularExpressionMatch match = leftoverPattern().match(name);
         if (!match.hasMatch())
             continue;
         const QString run = match.captured(1);
         if (running(run))
             continue;
         // A lock only when none of its run's journals is left to offer.
-        if (match.captured(2) == QLatin1String(".lock")
-            && !dir.entryList({QStringLiteral("%1-*.journal*").arg(run)}, QDir::Files).isEmpty())
+        const bool hasJournals = std::any_of(names.begin(), names.end(), [&](const QString &other) {
+            const QRegularExpressionMatch journal = journalPattern().match(other);
+            return journal.hasMatch() && journal.captured(1) == run;
+        });
+        if (name == lockName(run) && hasJournals)
             continue;
         ::unlink(encoded(m_path + QLatin1Char('/') + name).constData());
     }

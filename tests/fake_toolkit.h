@@ -213,7 +213,7 @@ public:
     }
     bool closeDocumentWindow(DocumentWindow *window) override
     {
-        if (!logic || !logic->closePath(window))
+        if (!logic || !logic->mayCloseWindow(window))
             return false;
         static_cast<FakeWindow *>(window)->open = false;
         // the next open window becomes the active one, as in the real main window

@@ -380,7 +380,7 @@ void MainForm::setClipboardText(const QString &text)
 
 DocumentWindow *MainForm::createDocumentWindow(DocumentKind kind)
 {
-    auto *form = new DocumentForm(kind, [this](DocumentWindow *window) { return m_logic.closePath(window); });
+    auto *form = new DocumentForm(kind, [this](DocumentWindow *window) { return m_logic.mayCloseWindow(window); });
     QMdiSubWindow *sub = m_mdi->addSubWindow(form);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     // The frame's own Close carries Ctrl+W as well as Ctrl+F4; two actions on
