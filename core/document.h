@@ -69,6 +69,13 @@ public:
     virtual void applyFont(const EditorFont &font) = 0;
 };
 
+// An edit of position and removed length (bytes) that a text of that size
+// can take: one rule for every text box that replays a journal.
+constexpr bool EditFits(qint64 textSize, qint64 position, qint64 removed)
+{
+    return position >= 0 && removed >= 0 && position <= textSize && removed <= textSize - position;
+}
+
 // Lone CR and lone LF become CR LF; CR LF stays.
 QByteArray NormaliseLineEnds(QByteArrayView utf8);
 

@@ -31,7 +31,7 @@ public:
     void setEditHook(EditHook) override {}
     bool replayEdit(qint64 position, qint64 removed, QByteArrayView inserted) override
     {
-        if (position > text.size() || removed > text.size() - position)
+        if (!EditFits(text.size(), position, removed))
             return false;
         text.replace(position, removed, inserted);
         return true;

@@ -57,7 +57,7 @@ public:
     void setEditHook(EditHook hook) override { m_hook = std::move(hook); }
     bool replayEdit(qint64 position, qint64 removed, QByteArrayView inserted) override
     {
-        if (position > m_text.size() || removed > m_text.size() - position)
+        if (!EditFits(m_text.size(), position, removed))
             return false;
         m_text.replace(position, removed, inserted);
         return true;
