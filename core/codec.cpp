@@ -1,5 +1,7 @@
 #include "codec.h"
 
+#include "utf8.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -149,7 +151,7 @@ struct Encoded {
 
 Encoded encodeOne(const unsigned char *p, const unsigned char *end)
 {
-    const auto isContinuation = [](unsigned char c) { return (c & 0xC0) == 0x80; };
+    using utf8::isContinuation;
     const unsigned char b = *p;
     if (b < 0x80)
         return {1, b, b};

@@ -3,6 +3,7 @@
 #include "codec.h"
 #include "document.h"
 #include "regular_file.h"
+#include "utf8.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -200,10 +201,13 @@ WriteResult writePieces(const QString &path, const QList<QByteArrayView> &pieces
     for (qsizetype index = 0; index < pieces.size(); ++index) {
         const QByteArrayView whole = pieces[index];
         for (qsizetype at = 0; at < whole.size();) {
-            // Cut at a character boundary: never inside a UTF-8 sequence.
-            qsizetype len = std::min(kPiece, whole.size() - at);
-            while (at + len < whole.size() && (static_cast<unsigned char>(whole[at + len]) & 0xC0) == 0x80)
-                ++len;
+            // Cut where a character starts, never inside one; a piece that is
+            // all one malformed run is cut where it is (the encoder stops in
+            // it either way).
+            qsizetype end = std::min(at + kPiece, whole.size());
+            if (const qsizetype start = utf8::characterStart(whole, end, at); start > at)
+                end = start;
+            const qsizetype len = end - at;
             encoded.resize(0);
             const QByteArrayView piece = whole.sliced(at, len);
             if (const auto bad = cp1251::appendFromUtf8(piece, encoded)) {

@@ -1,6 +1,7 @@
 #include "codec.h"
 #include "document_io.h"
 #include "fake_toolkit.h"
+#include "utf8.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -246,6 +247,71 @@ private Q_SLOTS:
                 QCOMPARE(box.text(), ReadDocumentText(file));
                 QCOMPARE(box.announced, box.text().size());
             }
+        }
+    }
+
+    // The start of the character that holds a byte: back over continuation
+    // bytes, never before the floor.
+    void characterStart_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("at");
+        QTest::addColumn<int>("floor");
+        QTest::addColumn<int>("start");
+        // a, Ж (bytes 1-2), № (3-5), 😀 (6-9), z (10); the end is 11.
+        const QByteArray mixed("a\xd0\x96\xe2\x84\x96\xf0\x9f\x98\x80z");
+        QTest::newRow("ASCII") << mixed << 0 << 0 << 0;
+        QTest::newRow("second byte of a Cyrillic letter") << mixed << 2 << 0 << 1;
+        QTest::newRow("middle of a three-byte character") << mixed << 4 << 0 << 3;
+        QTest::newRow("last byte of a four-byte character") << mixed << 9 << 0 << 6;
+        QTest::newRow("a lead is its own start") << mixed << 6 << 0 << 6;
+        QTest::newRow("the end of the text") << mixed << 11 << 0 << 11;
+        QTest::newRow("floor inside the character") << mixed << 9 << 8 << 8;
+        QTest::newRow("stray continuation bytes, down to the floor") << QByteArray("\x80\x80\x80") << 2 << 0 << 0;
+    }
+    void characterStart()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, at);
+        QFETCH(int, floor);
+        QFETCH(int, start);
+        QCOMPARE(utf8::characterStart(text, at, floor), qsizetype(start));
+        // The same through a reader of single bytes, as the editor's buffer is read.
+        QCOMPARE(utf8::characterStart(at, floor, [&text](qint64 i) { return i < text.size() ? text[i] : '\0'; }),
+                 qint64(start));
+    }
+
+    // A document is encoded a mebibyte at a time: a character that the cut
+    // would split comes out whole wherever it falls, and one the code page
+    // lacks, or a malformed one, is named where it stands in the whole text.
+    void writingCutsBetweenCharacters_data()
+    {
+        QTest::addColumn<QByteArray>("across"); // straddles the first cut
+        QTest::addColumn<int>("before");        // bytes of it before the cut
+        QTest::newRow("Cyrillic letter") << QStringLiteral("Ж").toUtf8() << 1;
+        QTest::newRow("three-byte, one before") << QStringLiteral("№").toUtf8() << 1;
+        QTest::newRow("three-byte, two before") << QStringLiteral("№").toUtf8() << 2;
+        QTest::newRow("letter just before the cut") << QStringLiteral("Жё").toUtf8() << 2;
+        QTest::newRow("not in the code page") << QStringLiteral("😀").toUtf8() << 3;
+        QTest::newRow("malformed run") << QByteArray(10, '\x80') << 5;
+    }
+    void writingCutsBetweenCharacters()
+    {
+        QFETCH(QByteArray, across);
+        QFETCH(int, before);
+        const QByteArray text = QByteArray((1 << 20) - before, 'a') + across + "\r\nlast";
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("doc.txt"));
+        QByteArray expected;
+        const auto bad = cp1251::fromUtf8(text + "\r\n", expected);
+        const WriteResult result = WriteDocument(path, text);
+        if (bad) {
+            QCOMPARE(result.status, WriteResult::Status::Unencodable);
+            QCOMPARE(result.message, cp1251::unencodableFileMessage(path, cp1251::describeUnencodable(text, *bad)));
+            QVERIFY(!QFile::exists(path));
+        } else {
+            QVERIFY(result.ok());
+            QCOMPARE(readFile(path), expected);
         }
     }
 };
