@@ -7,6 +7,7 @@
 #include "sci_accessible.h"
 #include "sci_editor.h"
 #include "sci_text_box.h"
+#include "string_text_interface.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -96,33 +97,6 @@ int lastCaretEvent()
     return -1;
 }
 
-// Qt's own answers for a whole text: the reference for lines, words and
-// characters.
-class WholeText : public QAccessibleTextInterface {
-public:
-    explicit WholeText(QString text) : m_text(std::move(text)) {}
-    QString text(int startOffset, int endOffset) const override { return m_text.mid(startOffset, endOffset - startOffset); }
-    int characterCount() const override { return int(m_text.size()); }
-    void selection(int, int *startOffset, int *endOffset) const override { *startOffset = *endOffset = 0; }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint &) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int, int *startOffset, int *endOffset) const override
-    {
-        *startOffset = *endOffset = -1;
-        return {};
-    }
-
-private:
-    QString m_text;
-};
-
 // Cyrillic, Latin, CR LF, an empty line, and characters outside the BMP.
 const QString kText = QStringLiteral("Съешь же ещё этих булок, да выпей чаю.\r\n"
                                      "The quick 😀 fox jumps over the lazy dog.\r\n"
@@ -152,13 +126,10 @@ struct Doc {
 
     QAccessibleInterface *iface() const { return QAccessible::queryAccessibleInterface(editor); }
     QAccessibleTextInterface *text() const { return iface()->textInterface(); }
-    long send(unsigned int message, unsigned long wParam = 0, long lParam = 0) const
-    {
-        return editor->SendScintilla(message, wParam, lParam);
-    }
+    long modEventMask() const { return editor->SendScintilla(Sci::SCI_GETMODEVENTMASK); }
     QString content() const { return QString::fromUtf8(box->textView()); }
     // The byte position of a UTF-16 offset of the current text.
-    long position(int offset) const { return long(content().left(offset).toUtf8().size()); }
+    qint64 position(int offset) const { return content().left(offset).toUtf8().size(); }
     // Lets the queued events go out.
     static void settle()
     {
@@ -251,19 +222,19 @@ private slots:
         for (int offset = 0; offset <= kText.size(); ++offset) {
             if (insidePair(kText, offset))
                 continue;
-            doc.send(Sci::SCI_GOTOPOS, doc.position(offset));
+            doc.editor->goToPosition(doc.position(offset));
             QCOMPARE(text->cursorPosition(), offset);
         }
         for (int offset = 0; offset <= kText.size(); ++offset) {
             text->setCursorPosition(offset);
             // Never between the halves of a pair: the caret goes to its start.
             const int expected = insidePair(kText, offset) ? offset - 1 : offset;
-            QCOMPARE(doc.send(Sci::SCI_GETCURRENTPOS), doc.position(expected));
+            QCOMPARE(doc.editor->currentPosition(), doc.position(expected));
         }
         // Moving the caret is heard, at its offset.
         g_heard.clear();
         const int fox = int(kText.indexOf(QStringLiteral("fox")));
-        doc.send(Sci::SCI_GOTOPOS, doc.position(fox));
+        doc.editor->goToPosition(doc.position(fox));
         doc.editor->viewport()->repaint();
         Doc::settle();
         QCOMPARE(lastCaretEvent(), fox);
@@ -292,7 +263,7 @@ private slots:
         QAccessibleTextInterface *text = doc.text();
         const int anchor = int(kText.indexOf(anchorAt));
         const int caret = caretAt.isEmpty() ? int(kText.size()) : int(kText.indexOf(caretAt));
-        doc.send(Sci::SCI_SETSEL, doc.position(anchor), doc.position(caret));
+        doc.editor->setSelectionRange(doc.position(anchor), doc.position(caret));
         QCOMPARE(text->selectionCount(), count);
         int start = -1;
         int end = -1;
@@ -315,8 +286,8 @@ private slots:
         text->removeSelection(0);
         QCOMPARE(text->selectionCount(), 0);
         text->setSelection(0, caret, anchor);
-        QCOMPARE(doc.send(Sci::SCI_GETANCHOR), doc.position(caret));
-        QCOMPARE(doc.send(Sci::SCI_GETCURRENTPOS), doc.position(anchor));
+        QCOMPARE(doc.editor->anchorPosition(), doc.position(caret));
+        QCOMPARE(doc.editor->currentPosition(), doc.position(anchor));
         QCOMPARE(text->selectionCount(), count);
     }
 
@@ -337,7 +308,8 @@ private slots:
         const auto type = QAccessible::TextBoundaryType(boundary);
         Doc doc;
         QAccessibleTextInterface *text = doc.text();
-        const WholeText whole(kText);
+        // Qt's own answers for the whole text: the reference.
+        const StringTextInterface whole(kText);
         const int count = int(kText.size());
         const auto reference = [&](int which, int offset, int *s, int *e) {
             // Qt answers paragraphs as it answers lines only for the whole text.
@@ -474,7 +446,7 @@ private slots:
         Doc doc;
         doc.editor->setFocus();
         const int at = int(kText.indexOf(caretBefore));
-        doc.send(Sci::SCI_SETSEL, doc.position(at), doc.position(at + selectLength));
+        doc.editor->setSelectionRange(doc.position(at), doc.position(at + selectLength));
         Doc::settle();
         g_heard.clear();
         QVERIFY(!doc.form->modified());
@@ -560,9 +532,9 @@ private slots:
         while (big.size() < 10 * 1024 * 1024)
             big += line;
         Doc doc(big);
-        const long middle = doc.send(Sci::SCI_POSITIONFROMLINE, doc.send(Sci::SCI_LINEFROMPOSITION, big.size() / 2));
+        const qint64 middle = doc.editor->positionFromLine(doc.editor->lineFromPosition(big.size() / 2));
         const int offset = int(QString::fromUtf8(big.left(middle)).size());
-        doc.send(Sci::SCI_GOTOPOS, middle);
+        doc.editor->goToPosition(middle);
         Doc::settle();
         g_heard.clear();
         typeText(doc.editor, QStringLiteral("ж"));
@@ -596,16 +568,16 @@ private slots:
             const int from = boundary(before, int(random.bounded(quint32(before.size() + 1))));
             const quint32 kind = random.bounded(10u);
             if (kind < 4) {
-                doc.send(Sci::SCI_GOTOPOS, doc.position(from));
+                doc.editor->goToPosition(doc.position(from));
                 doc.box->replaceSelection(pieces[int(random.bounded(quint32(pieces.size())))].toUtf8());
             } else if (kind < 7) {
                 // up to 100 KB: across blocks, some past the limit of heard text
                 const int length = int(random.bounded(kind == 6 ? 100000u : 40u));
                 const int to = boundary(before, from + length);
-                doc.send(Sci::SCI_SETSEL, doc.position(from), doc.position(to));
+                doc.editor->setSelectionRange(doc.position(from), doc.position(to));
                 doc.box->replaceSelection("");
             } else if (kind < 8) {
-                doc.send(Sci::SCI_GOTOPOS, doc.position(from));
+                doc.editor->goToPosition(doc.position(from));
                 doc.box->replaceSelection(pasteUtf8);
             } else if (kind < 9) {
                 doc.editor->undo();
@@ -630,11 +602,11 @@ private slots:
             QCOMPARE(text->characterCount(), int(now.size()));
             for (int probe = 0; probe < 2; ++probe) {
                 const int offset = boundary(now, int(random.bounded(quint32(now.size() + 1))));
-                const long position = long(now.left(offset).toUtf8().size());
-                doc.send(Sci::SCI_GOTOPOS, position);
+                const qint64 position = now.left(offset).toUtf8().size();
+                doc.editor->goToPosition(position);
                 QCOMPARE(text->cursorPosition(), offset);
                 text->setCursorPosition(offset);
-                QCOMPARE(doc.send(Sci::SCI_GETCURRENTPOS), position);
+                QCOMPARE(doc.editor->currentPosition(), position);
                 QCOMPARE(text->text(offset, offset + 3), now.mid(offset, 3));
             }
         }
@@ -652,11 +624,11 @@ private slots:
         const long before = Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE;
         QCOMPARE(SciEditor::kChangeEvents, before);
         Doc doc;
-        QCOMPARE(doc.send(Sci::SCI_GETMODEVENTMASK), before);
-        QCOMPARE(doc.send(Sci::SCI_GETMODEVENTMASK) & qscintillaHook, 0L);
+        QCOMPARE(doc.modEventMask(), before);
+        QCOMPARE(doc.modEventMask() & qscintillaHook, 0L);
 
         QAccessible::setActive(false);
-        QCOMPARE(doc.send(Sci::SCI_GETMODEVENTMASK), before);
+        QCOMPARE(doc.modEventMask(), before);
         typeText(doc.editor, QStringLiteral("ж"));
         Doc::settle();
         QVERIFY(g_heard.isEmpty());
@@ -666,7 +638,7 @@ private slots:
         // An editor made while accessibility is on tracks from the start.
         QAccessible::setActive(true);
         Doc later(QStringLiteral("ёж"));
-        QCOMPARE(later.send(Sci::SCI_GETMODEVENTMASK), before);
+        QCOMPARE(later.modEventMask(), before);
         typeText(later.editor, QStringLiteral("Я"));
         Doc::settle();
         QCOMPARE(textEvents(), QStringList{QStringLiteral("+0:Я")});
@@ -679,12 +651,12 @@ private slots:
 
         // With the mask cleared by hand, turning tracking off and on again
         // leaves it cleared: nothing but the editor's set-up sets it.
-        doc.send(Sci::SCI_SETMODEVENTMASK, 0);
+        doc.editor->SendScintilla(Sci::SCI_SETMODEVENTMASK, 0);
         QAccessible::setActive(false);
         QAccessible::setActive(true);
         doc.text()->characterCount();
-        QCOMPARE(doc.send(Sci::SCI_GETMODEVENTMASK), 0L);
-        doc.send(Sci::SCI_SETMODEVENTMASK, before);
+        QCOMPARE(doc.modEventMask(), 0L);
+        doc.editor->SendScintilla(Sci::SCI_SETMODEVENTMASK, before);
     }
 
     // Each change reaches every listener of the editor once and in order: the
@@ -698,7 +670,7 @@ private slots:
             copy.replace(position, removed, inserted.toByteArray());
         });
         doc.editor->setFocus();
-        doc.send(Sci::SCI_SETSEL, 0, QStringLiteral("Ёлка").toUtf8().size());
+        doc.editor->setSelectionRange(0, QStringLiteral("Ёлка").toUtf8().size());
         typeText(doc.editor, QStringLiteral("Ж"));
         QCOMPARE(QString::fromUtf8(copy), doc.content());
         doc.editor->undo();
@@ -730,7 +702,7 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         Doc doc(QByteArray("ok "));
-        doc.send(Sci::SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), reinterpret_cast<long>(bytes.constData()));
+        doc.editor->appendText(bytes);
         QAccessibleTextInterface *text = doc.text();
         const int count = text->characterCount();
         const QString all = text->text(0, count);

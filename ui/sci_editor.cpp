@@ -1,14 +1,15 @@
 #include "sci_editor.h"
 
 #include "sci_accessible.h"
+#include "utf8.h"
 
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QInputMethodEvent>
-#include <QMimeData>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 
 #include <Qsci/qscicommand.h>
@@ -123,13 +124,183 @@ long SciEditor::send(unsigned int message, unsigned long wParam, long lParam)
     return result;
 }
 
+qint64 SciEditor::textLength() const
+{
+    return SendScintilla(SCI_GETLENGTH);
+}
+
+const char *SciEditor::characterPointer() const
+{
+    return static_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
+}
+
+const char *SciEditor::rangePointer(qint64 start, qint64 length) const
+{
+    return reinterpret_cast<const char *>(SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), long(length)));
+}
+
+qint64 SciEditor::gapPosition() const
+{
+    return SendScintilla(SCI_GETGAPPOSITION);
+}
+
+char SciEditor::byteAt(qint64 position) const
+{
+    return char(SendScintilla(SCI_GETCHARAT, static_cast<unsigned long>(position)));
+}
+
+QByteArray SciEditor::textRange(qint64 start, qint64 end) const
+{
+    if (end <= start)
+        return {};
+    // Room for the NUL the widget writes after the bytes.
+    QByteArray bytes(end - start + 1, Qt::Uninitialized);
+    SendScintilla(SCI_GETTEXTRANGE, long(start), long(end), bytes.data());
+    bytes.chop(1);
+    return bytes;
+}
+
+QList<QByteArrayView> SciEditor::textPieces(qint64 from, qint64 to) const
+{
+    const qint64 gap = gapPosition();
+    const qint64 split = gap > from && gap < to ? characterStart(gap, from) : from;
+    if (split == from)
+        return {QByteArrayView(rangePointer(from, to - from), to - from)};
+    // The first piece before the second: reading the second moves the gap
+    // back to the split, behind the first.
+    const QByteArrayView first(rangePointer(from, split - from), split - from);
+    return {first, QByteArrayView(rangePointer(split, to - split), to - split)};
+}
+
+qint64 SciEditor::characterStart(qint64 position, qint64 floor) const
+{
+    return utf8::characterStart(position, floor, [this](qint64 at) { return byteAt(at); });
+}
+
+qint64 SciEditor::positionAfter(qint64 position) const
+{
+    return SendScintilla(SCI_POSITIONAFTER, static_cast<unsigned long>(position));
+}
+
+qint64 SciEditor::lineFromPosition(qint64 position) const
+{
+    return SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
+}
+
+qint64 SciEditor::positionFromLine(qint64 line) const
+{
+    return SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+}
+
+qint64 SciEditor::currentPosition() const
+{
+    return SendScintilla(SCI_GETCURRENTPOS);
+}
+
+qint64 SciEditor::anchorPosition() const
+{
+    return SendScintilla(SCI_GETANCHOR);
+}
+
+qint64 SciEditor::selectionStart() const
+{
+    return SendScintilla(SCI_GETSELECTIONSTART);
+}
+
+qint64 SciEditor::selectionEnd() const
+{
+    return SendScintilla(SCI_GETSELECTIONEND);
+}
+
+void SciEditor::setSelectionRange(qint64 anchor, qint64 caret)
+{
+    send(SCI_SETSEL, static_cast<unsigned long>(anchor), long(caret));
+}
+
+void SciEditor::setEmptySelection(qint64 position)
+{
+    send(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(position));
+}
+
+void SciEditor::goToPosition(qint64 position)
+{
+    send(SCI_GOTOPOS, static_cast<unsigned long>(position));
+}
+
+QPoint SciEditor::pointFromPosition(qint64 position) const
+{
+    return QPoint(int(SendScintilla(SCI_POINTXFROMPOSITION, 0, long(position))),
+                  int(SendScintilla(SCI_POINTYFROMPOSITION, 0, long(position))));
+}
+
+qint64 SciEditor::positionFromPointClose(const QPoint &point) const
+{
+    return SendScintilla(SCI_CHARPOSITIONFROMPOINTCLOSE, static_cast<unsigned long>(point.x()), long(point.y()));
+}
+
+void SciEditor::scrollRange(qint64 secondary, qint64 primary)
+{
+    send(SCI_SCROLLRANGE, static_cast<unsigned long>(secondary), long(primary));
+}
+
+void SciEditor::replaceRange(qint64 start, qint64 end, QByteArrayView text)
+{
+    send(SCI_SETTARGETRANGE, static_cast<unsigned long>(start), long(end));
+    send(SCI_REPLACETARGET, static_cast<unsigned long>(text.size()), reinterpret_cast<long>(text.data()));
+}
+
+void SciEditor::appendText(QByteArrayView text)
+{
+    send(SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), reinterpret_cast<long>(text.data()));
+}
+
+void SciEditor::clearAll()
+{
+    send(SCI_CLEARALL);
+}
+
+void SciEditor::allocate(qint64 bytes)
+{
+    send(SCI_ALLOCATE, static_cast<unsigned long>(bytes));
+}
+
+bool SciEditor::undoCollection() const
+{
+    return SendScintilla(SCI_GETUNDOCOLLECTION) != 0;
+}
+
+void SciEditor::setUndoCollection(bool collect)
+{
+    send(SCI_SETUNDOCOLLECTION, collect);
+}
+
+void SciEditor::emptyUndoBuffer()
+{
+    send(SCI_EMPTYUNDOBUFFER);
+}
+
+void SciEditor::setSavePoint()
+{
+    send(SCI_SETSAVEPOINT);
+}
+
+void SciEditor::setDefaultStyle(const QFont &font)
+{
+    send(SCI_STYLESETFONT, STYLE_DEFAULT, reinterpret_cast<long>(font.family().toUtf8().constData()));
+    send(SCI_STYLESETSIZEFRACTIONAL, STYLE_DEFAULT, long(font.pointSizeF() * 100));
+    send(SCI_STYLESETBOLD, STYLE_DEFAULT, font.bold());
+    send(SCI_STYLESETITALIC, STYLE_DEFAULT, font.italic());
+    send(SCI_STYLESETUNDERLINE, STYLE_DEFAULT, font.underline());
+    send(SCI_STYLECLEARALL);
+}
+
 void SciEditor::modified(int position, int type, int length)
 {
     if (!(type & kChangeEvents))
         return;
     // Whatever came before is in the buffer by now, and is told first.
     settleEdits();
-    const bool load = SendScintilla(SCI_GETUNDOCOLLECTION) == 0;
+    const bool load = !undoCollection();
     if (type & SC_MOD_BEFOREDELETE) {
         if (length > 0)
             Q_EMIT edited(position, length, {}, load);
@@ -161,9 +332,7 @@ void SciEditor::settleEdits()
     m_insertAt = -1;
     // Just before the buffer's gap, where the insertion left it: read in
     // place, nothing moves.
-    const auto *bytes = reinterpret_cast<const char *>(
-        SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(at), long(length)));
-    if (bytes)
+    if (const char *bytes = rangePointer(at, length))
         Q_EMIT edited(at, 0, QByteArrayView(bytes, length), m_insertLoad);
 }
 

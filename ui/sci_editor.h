@@ -3,6 +3,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QByteArrayView>
+#include <QList>
 
 // The editing widget of a document window, set up so that an edit costs the
 // same in a small and in a huge document (no accessibility walk over the
@@ -27,8 +28,62 @@ public:
 
     explicit SciEditor(QWidget *parent = nullptr);
 
-    // Sends a message to the widget; an insertion it made is told before this returns.
-    long send(unsigned int message, unsigned long wParam = 0, long lParam = 0);
+    // The widget's messages that the program sends, each as a typed call (as
+    // Scintilla's own ScintillaCall has them). Positions are byte offsets into
+    // the UTF-8 text. A call that can change the text has told the change
+    // before it returns.
+
+    qint64 textLength() const;
+    // The whole text in place, made contiguous: the gap of the widget's
+    // buffer goes to the end, moving everything after it.
+    const char *characterPointer() const;
+    // The bytes from start on in place; the gap moves only when they span it.
+    const char *rangePointer(qint64 start, qint64 length) const;
+    qint64 gapPosition() const;
+    // The byte at position; 0 at the end.
+    char byteAt(qint64 position) const;
+    // A copy of the bytes from start to end.
+    QByteArray textRange(qint64 start, qint64 end) const;
+    // The bytes from `from` to `to` read in place, in one piece, or in two
+    // either side of the buffer's gap when it falls between them: split at
+    // the start of a character, so that only the few bytes of that one move.
+    QList<QByteArrayView> textPieces(qint64 from, qint64 to) const;
+    // The start of the character that holds byte position, not before floor.
+    qint64 characterStart(qint64 position, qint64 floor = 0) const;
+    qint64 positionAfter(qint64 position) const;
+    qint64 lineFromPosition(qint64 position) const;
+    // The start of the line; -1 past the last line.
+    qint64 positionFromLine(qint64 line) const;
+
+    qint64 currentPosition() const;
+    qint64 anchorPosition() const;
+    qint64 selectionStart() const;
+    qint64 selectionEnd() const;
+    void setSelectionRange(qint64 anchor, qint64 caret);
+    void setEmptySelection(qint64 position);
+    // The caret there, with nothing selected, scrolled into view.
+    void goToPosition(qint64 position);
+
+    // Where the character at position is drawn, in viewport coordinates.
+    QPoint pointFromPosition(qint64 position) const;
+    // The character nearest the point of the viewport; -1 when none is near.
+    qint64 positionFromPointClose(const QPoint &point) const;
+    // Scrolls so that primary shows, and secondary too if it can.
+    void scrollRange(qint64 secondary, qint64 primary);
+
+    // Replaces the bytes from start to end with text, as one step of undo.
+    void replaceRange(qint64 start, qint64 end, QByteArrayView text);
+    void appendText(QByteArrayView text);
+    void clearAll();
+    // Room for the text to grow to this many bytes without moving.
+    void allocate(qint64 bytes);
+    bool undoCollection() const;
+    void setUndoCollection(bool collect);
+    void emptyUndoBuffer();
+    void setSavePoint();
+
+    // The face, size, weight, slant and underline of every style.
+    void setDefaultStyle(const QFont &font);
 
     // Tells the insertion announced last, if it is not told yet (its bytes
     // are in the buffer by now). Every path that can insert calls this once
@@ -69,6 +124,8 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // Sends a message that may change the text, and tells what it changed.
+    long send(unsigned int message, unsigned long wParam = 0, long lParam = 0);
     void modified(int position, int type, int length);
 
     // The insertion announced and not yet told: QScintilla announces one

@@ -32,8 +32,6 @@ public:
     void applyFont(const DisplayFont &font);
 
 private:
-    long send(unsigned int message, unsigned long wParam = 0, long lParam = 0) const;
-
     SciEditor &m_editor;
     QMetaObject::Connection m_edits;
     EditHook m_hook;
