@@ -352,6 +352,103 @@ private Q_SLOTS:
         QCOMPARE(p.form->logic().openCount(), qint16(1));
     }
 
+    // Every key of the menu table, pressed in the editor, reaches its item
+    // once, and the editor does nothing with it (a text and a selection
+    // that its own key map would change); while the item is hidden the key
+    // does nothing at all. Only the keys are tested here: the items' commands
+    // are held back.
+    void everyMenuKeyReachesItsItemFromTheEditor_data()
+    {
+        QTest::addColumn<QString>("item");
+        Program p;
+        QList<QAction *> actions = p.form->menuBar()->actions();
+        while (!actions.isEmpty()) {
+            QAction *action = actions.takeFirst();
+            if (QMenu *menu = action->menu())
+                actions += menu->actions();
+            else if (!action->shortcut().isEmpty())
+                QTest::newRow(qPrintable(action->shortcut().toString() + QLatin1Char(' ') + action->objectName()))
+                    << action->objectName();
+        }
+    }
+    void everyMenuKeyReachesItsItemFromTheEditor()
+    {
+        QFETCH(QString, item);
+        Program p("10");
+        QVERIFY(QTest::qWaitForWindowActive(p.form.get()));
+        DocumentForm *w = p.active();
+        SciEditor *editor = w->editor();
+        QAction *action = p.action(qPrintable(item));
+        QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+        const QSignalSpy triggered(action, &QAction::triggered);
+        const QByteArray text("AB cd\r\nEF");
+        w->textBox().setText(text);
+        editor->setSelectionRange(1, 4);
+        editor->setFocus();
+        QApplication::clipboard()->setText(QStringLiteral("буфер"));
+        action->setVisible(true);
+        QTest::keySequence(editor, action->shortcut());
+        QCOMPARE(triggered.size(), 1);
+        QCOMPARE(w->textBox().text(), text);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("буфер"));
+        QCOMPARE(editor->selectionStart(), 1);
+        QCOMPARE(editor->selectionEnd(), 4);
+
+        action->setVisible(false);
+        QTest::keySequence(editor, action->shortcut());
+        QCOMPARE(triggered.size(), 1);
+        QCOMPARE(w->textBox().text(), text);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("буфер"));
+        QVERIFY(!w->modified());
+    }
+
+    // A menu item added while the program runs, after the document window,
+    // with a key of QScintilla's own key map: the key reaches the item, not
+    // the editor, and goes back to the editor once the item is gone.
+    void aMenuKeyAddedLaterReachesItsItem_data()
+    {
+        QTest::addColumn<QKeySequence>("key");
+        QTest::addColumn<QString>("menu"); // objectName of the menu it joins; empty: a menu of its own
+        QTest::newRow("Ctrl+D, the editor's duplicate") << QKeySequence(Qt::CTRL | Qt::Key_D) << QStringLiteral("mnuEdit");
+        QTest::newRow("Ctrl+T, the editor's line swap") << QKeySequence(Qt::CTRL | Qt::Key_T) << QStringLiteral("mnuInsert");
+        QTest::newRow("Ctrl+Shift+U, the editor's upper case")
+            << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U) << QStringLiteral("mnuEdit");
+        QTest::newRow("Ctrl+Shift+L, the editor's line delete, in a new menu")
+            << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L) << QString();
+    }
+    void aMenuKeyAddedLaterReachesItsItem()
+    {
+        QFETCH(QKeySequence, key);
+        QFETCH(QString, menu);
+        Program p("10");
+        QVERIFY(QTest::qWaitForWindowActive(p.form.get()));
+        DocumentForm *w = p.active();
+        SciEditor *editor = w->editor();
+        const QByteArray text("ab\r\ncd\r\n");
+        // The key, pressed with "cd" selected: whether it changed the text.
+        const auto pressChanges = [&] {
+            w->textBox().setText(text);
+            editor->setSelectionRange(4, 6);
+            editor->setFocus();
+            QTest::keySequence(editor, key);
+            return w->textBox().text() != text;
+        };
+        QVERIFY2(pressChanges(), "the editor's own key map has the key");
+
+        QMenu *owner = menu.isEmpty() ? p.form->menuBar()->addMenu(QStringLiteral("Новое меню"))
+                                      : p.form->findChild<QMenu *>(menu);
+        QVERIFY(owner);
+        auto *added = new QAction(QStringLiteral("Новая команда"), owner);
+        added->setShortcut(key);
+        owner->addAction(added);
+        const QSignalSpy triggered(added, &QAction::triggered);
+        QVERIFY(!pressChanges());
+        QCOMPARE(triggered.size(), 1);
+
+        delete added;
+        QVERIFY(pressChanges());
+    }
+
     // A command that reads the selection replaces exactly what it read, however
     // the user selected: with the block-selection keys or an Alt+drag too.
     void selectionCommandsReplaceWhatTheyRead_data()

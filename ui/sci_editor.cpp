@@ -8,7 +8,9 @@
 #include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
 
@@ -16,21 +18,6 @@
 #include <Qsci/qscicommandset.h>
 
 namespace {
-
-// Keys of the menus that the editor's own key map would otherwise swallow.
-const QList<int> &menuKeys()
-{
-    static const QList<int> keys = [] {
-        QList<int> k;
-        for (const Qt::Key letter : {Qt::Key_N, Qt::Key_O, Qt::Key_W, Qt::Key_S, Qt::Key_Q, Qt::Key_X, Qt::Key_C,
-                                     Qt::Key_V, Qt::Key_B, Qt::Key_I, Qt::Key_U, Qt::Key_G, Qt::Key_R, Qt::Key_L})
-            k << QKeyCombination(Qt::ControlModifier, letter).toCombined();
-        for (const Qt::Key function : {Qt::Key_F1, Qt::Key_F2, Qt::Key_F5, Qt::Key_F7, Qt::Key_F8})
-            k << QKeyCombination(function).toCombined();
-        return k;
-    }();
-    return keys;
-}
 
 // The key commands that grow a block (rectangular) selection, each with the
 // command that grows a plain selection the same way.
@@ -108,12 +95,6 @@ SciEditor::SciEditor(QWidget *parent) : QsciScintilla(parent)
         blockCommand->setAlternateKey(0);
         if (plainCommand && plainCommand->alternateKey() == 0)
             plainCommand->setAlternateKey(key);
-    }
-    for (QsciCommand *command : commands->commands()) {
-        if (menuKeys().contains(command->key()))
-            command->setKey(0);
-        if (menuKeys().contains(command->alternateKey()))
-            command->setAlternateKey(0);
     }
 }
 
@@ -372,8 +353,48 @@ void SciEditor::removeSelectedText()
     settleEdits();
 }
 
+bool SciEditor::isMenuKey(const QKeyEvent *event) const
+{
+    // Read from the menus at each key, so that an item added or given a key
+    // later is heard as well as those of the menu table.
+    const auto *frame = qobject_cast<const QMainWindow *>(window());
+    const auto *bar = frame ? qobject_cast<const QMenuBar *>(frame->menuWidget()) : nullptr;
+    if (!bar)
+        return false;
+    const QKeyCombination key(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key()));
+    QList<QAction *> actions = bar->actions();
+    while (!actions.isEmpty()) {
+        const QAction *action = actions.takeLast();
+        if (const QMenu *menu = action->menu())
+            actions += menu->actions();
+        // The first key of a sequence too: the menus wait for the rest.
+        for (const QKeySequence &shortcut : action->shortcuts())
+            if (!shortcut.isEmpty() && shortcut[0] == key)
+                return true;
+    }
+    return false;
+}
+
+bool SciEditor::event(QEvent *event)
+{
+    // QScintilla claims every key of its own key map before the shortcuts
+    // are looked at; the menus' keys are the menus', whether their items are
+    // shown or not.
+    if (event->type() == QEvent::ShortcutOverride && isMenuKey(static_cast<QKeyEvent *>(event))) {
+        event->ignore();
+        return false;
+    }
+    return QsciScintilla::event(event);
+}
+
 void SciEditor::keyPressEvent(QKeyEvent *event)
 {
+    // A menu's key whose item is hidden or disabled reaches the editor: it
+    // does nothing here either.
+    if (isMenuKey(event)) {
+        event->ignore();
+        return;
+    }
     QsciScintilla::keyPressEvent(event);
     settleEdits();
 }

@@ -8,7 +8,7 @@
 // The editing widget of a document window, set up so that an edit costs the
 // same in a small and in a huge document (no accessibility walk over the
 // whole text), with one plain selection only, a Russian context menu, and the
-// menus' keys left to the menus.
+// keys of its window's menus left to the menus.
 //
 // It is the one reader of the widget's change notifications: whoever needs to
 // follow the text (the journal of unsaved edits, the document window's
@@ -113,6 +113,7 @@ Q_SIGNALS:
     void edited(qint64 position, qint64 removed, QByteArrayView inserted, bool load);
 
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -126,6 +127,8 @@ protected:
 private:
     // Sends a message that may change the text, and tells what it changed.
     long send(unsigned int message, unsigned long wParam = 0, long lParam = 0);
+    // A key of a menu of the editor's window.
+    bool isMenuKey(const QKeyEvent *event) const;
     void modified(int position, int type, int length);
 
     // The insertion announced and not yet told: QScintilla announces one
