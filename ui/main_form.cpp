@@ -101,9 +101,13 @@ void MainForm::createMenus()
     };
     const auto tag = [](const char *t) { return [t](MainForm &m) { m.m_logic.insertTag(QString::fromLatin1(t)); }; };
     const auto ruled = [](MenuItem item) { return kMenuItems[int(item)].objectName; };
-    const auto arrange = [](int code) { return [code](MainForm &m) { m.arrange(code); }; };
+    const auto arrange = [](Arrangement how) { return [how](MainForm &m) { m.arrange(how); }; };
     const QString sep = QStringLiteral("-");
 
+    // objectNames keep the program's historical spellings (mnuFileCopy for
+    // Copy in the Edit menu, mnuInserItalic, mnuInsertUnerline, mnuInertFont,
+    // mnuWindowTitleHor), as do the logic's commands (LoadTxt, File_Open,
+    // Test_Files, OptRead): whoever knows the program finds them by them.
     const QList<MenuRow> rows = {
         {"mnuFile", QStringLiteral("&Файл"), {}, "", {}},
         {"mnuFileCreateText", QStringLiteral("Создать &текстовой документ"), Qt::CTRL | Qt::Key_N, "mnuFile", [](MainForm &m) { m.m_logic.LoadTxt(); }},
@@ -149,10 +153,10 @@ void MainForm::createMenus()
         {"mnuWindow", QStringLiteral("&Окно"), {}, "", {}},
         {"mnuWindowNew", QStringLiteral("&Новое"), {}, "mnuWindow", [](MainForm &m) { m.m_logic.LoadTxt(); }},
         {"mnuWindowLine1", sep, {}, "mnuWindow", {}},
-        {"mnuWinCascade", QStringLiteral("&Каскадом"), {}, "mnuWindow", arrange(0)},
-        {"mnuWindowTileVer", QStringLiteral("Упорядочить &вертикально"), {}, "mnuWindow", arrange(2)},
-        {"mnuWindowTitleHor", QStringLiteral("Упорядочить &горизонтально"), {}, "mnuWindow", arrange(1)},
-        {"mnuWindowArrange", QStringLiteral("Упорядочить &значки"), {}, "mnuWindow", arrange(3)},
+        {"mnuWinCascade", QStringLiteral("&Каскадом"), {}, "mnuWindow", arrange(Arrangement::Cascade)},
+        {"mnuWindowTileVer", QStringLiteral("Упорядочить &вертикально"), {}, "mnuWindow", arrange(Arrangement::TileVertically)},
+        {"mnuWindowTitleHor", QStringLiteral("Упорядочить &горизонтально"), {}, "mnuWindow", arrange(Arrangement::TileHorizontally)},
+        {"mnuWindowArrange", QStringLiteral("Упорядочить &значки"), {}, "mnuWindow", arrange(Arrangement::LineUpIcons)},
         {"mnuHelp", QStringLiteral("&Справка"), {}, "", {}},
         {"mnuHelpAbout", QStringLiteral("&О программе"), Qt::Key_F1, "mnuHelp", [](MainForm &m) { m.showAbout(); }},
     };
@@ -193,7 +197,7 @@ void MainForm::createMenus()
         Q_ASSERT_X(action, "MainForm::createMenus", row.objectName);
         if (!action)
             qFatal("no menu item %s", row.objectName);
-        m_ruled[int(row.item)] = action;
+        m_ruledActions[int(row.item)] = action;
     }
 }
 
@@ -220,7 +224,7 @@ void MainForm::fillWindowList()
     }
 }
 
-void MainForm::arrange(int code)
+void MainForm::arrange(Arrangement arrangement)
 {
     const QList<QMdiSubWindow *> all = m_mdi->subWindowList();
     QList<QMdiSubWindow *> normal;
@@ -228,19 +232,19 @@ void MainForm::arrange(int code)
         if (!sub->isMinimized())
             normal << sub;
     const QRect area = m_mdi->viewport()->rect();
-    switch (code) {
-    case 0:
+    switch (arrangement) {
+    case Arrangement::Cascade:
         m_mdi->cascadeSubWindows();
         return;
-    case 1:
-    case 2: {
+    case Arrangement::TileHorizontally:
+    case Arrangement::TileVertically: {
         if (normal.isEmpty())
             return;
         const int n = int(normal.size());
         for (int i = 0; i < n; ++i) {
             QMdiSubWindow *sub = normal[i];
             sub->showNormal();
-            if (code == 1) {
+            if (arrangement == Arrangement::TileHorizontally) {
                 const int top = area.height() * i / n, bottom = area.height() * (i + 1) / n;
                 sub->setGeometry(0, top, area.width(), bottom - top);
             } else {
@@ -250,7 +254,7 @@ void MainForm::arrange(int code)
         }
         return;
     }
-    case 3: {
+    case Arrangement::LineUpIcons: {
         int x = 0;
         int y = area.bottom() + 1;
         for (QMdiSubWindow *sub : all) {
@@ -268,8 +272,6 @@ void MainForm::arrange(int code)
         }
         return;
     }
-    default:
-        return;
     }
 }
 
@@ -468,7 +470,7 @@ bool MainForm::closeDocumentWindow(DocumentWindow *window)
 
 void MainForm::setMenuItemVisible(MenuItem item, bool visible)
 {
-    m_ruled[int(item)]->setVisible(visible);
+    m_ruledActions[int(item)]->setVisible(visible);
 }
 
 void MainForm::setRecoveryWarning(const QString &text)

@@ -26,10 +26,15 @@ public:
 
     MainLogic &logic() { return m_logic; }
     QMdiArea *mdiArea() const { return m_mdi; }
-    // Arranges the document windows: 0 cascade, 1 tile horizontally
-    // (stacked top to bottom), 2 tile vertically (side by side), 3 line up
-    // the icons of minimised windows.
-    void arrange(int code);
+
+    // How the Window menu arranges the document windows.
+    enum class Arrangement {
+        Cascade,
+        TileHorizontally, // stacked top to bottom, each the area's width
+        TileVertically,   // side by side, each the area's height
+        LineUpIcons,      // the minimised windows in rows along the bottom
+    };
+    void arrange(Arrangement arrangement);
     void exitNow();
 
     // Toolkit
@@ -86,6 +91,6 @@ private:
     QLabel *m_recoveryWarning;
     QMenu *m_windowMenu = nullptr;
     // The actions the menu rules show and hide, by MenuItem.
-    std::array<QAction *, kMenuItemCount> m_ruled{};
+    std::array<QAction *, kMenuItemCount> m_ruledActions{};
     QList<QAction *> m_windowList;
 };
