@@ -40,6 +40,15 @@
 
 namespace {
 
+// Which menu items the rules have hidden, by objectName, in the order of the
+// rules' table (as the logic's tests name them).
+const QStringList kNothingHidden;
+const QStringList kInformationHidden{"mnuFileLine4", "mnuFileInfo"};
+const QStringList kInformationAndConvertHidden{"mnuFileLine4", "mnuFileInfo", "mnuEditConvert"};
+const QStringList kConvertHidden{"mnuEditConvert"};
+const QStringList kDocumentMenusHidden{"mnuFileClose", "mnuFileLine2", "mnuFileSave", "mnuFileSaveAs", "mnuFileLine4",
+                                       "mnuFileInfo",  "mnuEdit",      "mnuView",     "mnuInsert"};
+
 // The real main window with its message boxes answered by script.
 class ScriptedMainForm : public MainForm {
 public:
@@ -71,12 +80,14 @@ struct Program {
     QAction *action(const char *name) const { return form->findChild<QAction *>(QString::fromLatin1(name)); }
     QList<QMdiSubWindow *> subs() const { return form->mdiArea()->subWindowList(); }
     DocumentForm *active() const { return static_cast<DocumentForm *>(form->activeDocumentWindow()); }
-    QString visible() const
+    // The items the menu rules have hidden, read from the real actions.
+    QStringList hidden() const
     {
-        QString v;
-        for (const char *name : {"mnuFileClose", "mnuFileSave", "mnuFileInfo", "mnuEdit", "mnuInsert", "mnuEditConvert"})
-            v += action(name)->isVisible() ? QLatin1Char('1') : QLatin1Char('0');
-        return v;
+        QStringList names;
+        for (const MenuItemRow &row : kMenuItems)
+            if (!action(row.objectName)->isVisible())
+                names << QString::fromLatin1(row.objectName);
+        return names;
     }
 };
 
@@ -227,29 +238,34 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("preferences");
         QTest::addColumn<int>("windows");
-        QTest::addColumn<QString>("visible"); // Close, Save, Info, Edit, Insert, Convert
+        QTest::addColumn<QStringList>("hidden");
+        QTest::addColumn<QStringList>("hiddenOnceClosed"); // after its window is closed
         QTest::addColumn<QString>("caption");
-        QTest::newRow("1") << QByteArray("10") << 1 << "111111" << QStringLiteral("Текстовой документ 1");
-        QTest::newRow("2") << QByteArray("20") << 1 << "110110" << QStringLiteral("HTML документ 1");
-        QTest::newRow("4") << QByteArray("40") << 0 << "111111" << QString();
-        QTest::newRow("bad") << QByteArray("x0") << 0 << "111111" << QString();
+        QTest::newRow("1") << QByteArray("10") << 1 << kInformationHidden << kDocumentMenusHidden
+                           << QStringLiteral("Текстовой документ 1");
+        // Convert stays as the last window left it.
+        QTest::newRow("2") << QByteArray("20") << 1 << kInformationAndConvertHidden
+                           << kDocumentMenusHidden + kConvertHidden << QStringLiteral("HTML документ 1");
+        QTest::newRow("4") << QByteArray("40") << 0 << kNothingHidden << QStringList() << QString();
+        QTest::newRow("bad") << QByteArray("x0") << 0 << kNothingHidden << QStringList() << QString();
     }
     void startUpAndCountWithRealWindows()
     {
         QFETCH(QByteArray, preferences);
         QFETCH(int, windows);
-        QFETCH(QString, visible);
+        QFETCH(QStringList, hidden);
+        QFETCH(QStringList, hiddenOnceClosed);
         QFETCH(QString, caption);
         Program p(preferences);
         QCOMPARE(p.subs().size(), windows);
-        QCOMPARE(p.visible(), visible.replace(2, 1, windows ? QLatin1Char('0') : visible[2]));
+        QCOMPARE(p.hidden(), hidden);
         if (windows) {
             QCOMPARE(p.active()->windowTitle(), caption);
             // closing the last window hides the document menus
             p.action("mnuFileClose")->trigger();
             QCOMPARE(p.subs().size(), 0);
             QCOMPARE(p.form->logic().openCount(), qint16(0));
-            QCOMPARE(p.visible(), QStringLiteral("000001").replace(5, 1, visible[5]));
+            QCOMPARE(p.hidden(), hiddenOnceClosed);
         } else {
             QCOMPARE(p.form->messages.size(), preferences == "x0" ? 1 : 0);
         }
@@ -263,16 +279,16 @@ private Q_SLOTS:
         html->setCaption(QStringLiteral("/tmp/page.html"));
         p.action("mnuWindowNew")->trigger();
         QCOMPARE(p.active()->windowTitle(), QStringLiteral("Текстовой документ 1"));
-        QCOMPARE(p.visible(), QStringLiteral("110111"));
+        QCOMPARE(p.hidden(), kInformationHidden);
         p.form->activateDocumentWindow(html);
-        QCOMPARE(p.visible(), QStringLiteral("111110"));
+        QCOMPARE(p.hidden(), kConvertHidden);
         // the close box of the active text window: the HTML one remains
         p.form->activateDocumentWindow(p.subs()[1]->widget() == html ? static_cast<DocumentForm *>(p.subs()[0]->widget())
                                                                     : static_cast<DocumentForm *>(p.subs()[1]->widget()));
         p.form->mdiArea()->currentSubWindow()->close();
         QCOMPARE(p.subs().size(), 1);
         QCOMPARE(p.form->logic().openCount(), qint16(1));
-        QCOMPARE(p.visible(), QStringLiteral("111110"));
+        QCOMPARE(p.hidden(), kConvertHidden);
     }
 
     // A key sets Modified exactly when it changes the text, whether the
