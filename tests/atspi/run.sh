@@ -17,39 +17,9 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # Inside the D-Bus session: the buses, the display, the editor, the reader.
 if [[ "${1:-}" == --inside ]]; then
     work="$2"
-    pids=()
-    stop() {
-        local pid
-        for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-            pid="${pids[i]}"
-            kill "$pid" 2>/dev/null || true
-        done
-        for pid in "${pids[@]}"; do
-            wait "$pid" 2>/dev/null || true
-        done
-    }
-    trap stop EXIT
-
-    # The accessibility bus puts its socket in the runtime folder: a private
-    # one, so that runs side by side, or the user's own desktop, never meet.
-    export XDG_RUNTIME_DIR="$work/runtime"
-    mkdir -m 700 "$XDG_RUNTIME_DIR"
-    /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/bus.log" 2>&1 &
-    pids+=($!)
-
-    # Xvfb picks a free display and writes its number once it accepts clients.
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-    pids+=($!)
-    for ((i = 0; i < 100; i++)); do
-        [[ -s "$work/display" ]] && break
-        sleep 0.1
-    done
-    if [[ ! -s "$work/display" ]]; then
-        echo "Xvfb did not start:"
-        cat "$work/xvfb.log"
-        exit 1
-    fi
-    export DISPLAY=":$(head -n1 "$work/display")"
+    source "$here/session.sh"
+    trap session_stop EXIT
+    session_start "$work" 1024x768x24 || exit 1
 
     # The reader starts the editor itself, once it listens.
     status=0
