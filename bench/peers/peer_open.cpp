@@ -13,8 +13,11 @@
 #include "figures.h"
 #include "text_maker.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -32,8 +35,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -46,19 +47,6 @@ const int kSizesMB[] = {10, 50};
 constexpr int kJudgedMB = 50;
 constexpr double kTimeVsFastestPeer = 0.3;
 constexpr double kMemoryVsLeanestPeer = 0.6;
-
-double nowMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-void sleepMs(int ms)
-{
-    timespec ts{ms / 1000, long(ms % 1000) * 1000000L};
-    nanosleep(&ts, nullptr);
-}
 
 // How one program is started and recognised.
 struct Program {
@@ -184,6 +172,8 @@ int ignoreXErrors(Display *, XErrorEvent *)
     return 0; // a window that went away between listing and asking
 }
 
+// The process's CPU time so far, by its CPU clock: no Qt class reads another
+// process's.
 double cpuMs(clockid_t clock)
 {
     timespec ts{};
@@ -214,46 +204,38 @@ Run runOnce(Display *display, const Program &program, const QString &file, const
             return run;
         }
     }
-    std::vector<std::string> args{program.executable.toStdString()};
+    QStringList arguments;
     for (QString argument : program.arguments)
-        args.push_back(argument.replace(QStringLiteral("%HOME%"), home).toStdString());
-    args.push_back(file.toStdString());
-    std::vector<std::string> env;
-    for (const QString &entry : {QStringLiteral("HOME=") + home, QStringLiteral("XDG_CONFIG_HOME=") + home + QStringLiteral("/.config"),
-                                 QStringLiteral("XDG_CACHE_HOME=") + home + QStringLiteral("/.cache"),
-                                 QStringLiteral("XDG_DATA_HOME=") + home + QStringLiteral("/.local/share"),
-                                 QStringLiteral("XDG_STATE_HOME=") + home + QStringLiteral("/.local/state"),
-                                 QStringLiteral("XDG_RUNTIME_DIR=") + home + QStringLiteral("/runtime")})
-        env.push_back(entry.toStdString());
+        arguments << argument.replace(QStringLiteral("%HOME%"), home);
+    arguments << file;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/.local/state"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
     for (const QString &entry : program.environment)
-        env.push_back(entry.toStdString());
+        environment.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
     const std::string needle = (program.title.isEmpty() ? QFileInfo(file).fileName() : program.title).toStdString();
 
-    const double start = nowMs();
-    const pid_t pid = fork();
-    if (pid < 0) {
-        run.failure = QStringLiteral("fork failed");
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setInputChannelMode(QProcess::ForwardedInputChannel);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    // A process group of its own, so that whatever helpers it starts end with it.
+    process.setChildProcessModifier([] { setpgid(0, 0); });
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    process.start(program.executable, arguments);
+    if (!process.waitForStarted()) {
+        run.failure = QStringLiteral("could not be started: ") + process.errorString();
         return run;
     }
-    if (pid == 0) {
-        setpgid(0, 0);
-        for (const std::string &entry : env)
-            putenv(const_cast<char *>(entry.c_str()));
-        const int devnull = ::open("/dev/null", O_WRONLY);
-        if (devnull >= 0) {
-            dup2(devnull, STDOUT_FILENO);
-            dup2(devnull, STDERR_FILENO);
-        }
-        std::vector<char *> argv;
-        for (std::string &a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    setpgid(pid, pid);
-    clockid_t clock{};
-    const bool haveClock = clock_getcpuclockid(pid, &clock) == 0;
+    const pid_t pid = pid_t(process.processId());
+    clockid_t cpuClock{};
+    const bool haveClock = clock_getcpuclockid(pid, &cpuClock) == 0;
 
     // Samples of the process's CPU time from the moment its window showed.
     struct Sample {
@@ -263,14 +245,13 @@ Run runOnce(Display *display, const Program &program, const QString &file, const
     std::vector<Sample> samples;
     bool shown = false;
     for (;;) {
-        sleepMs(kSampleMs);
-        const double t = nowMs();
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
+        // Waiting for its end is the pause between two samples.
+        if (process.waitForFinished(kSampleMs) || process.state() == QProcess::NotRunning) {
             run.failure = QStringLiteral("exited before it went idle");
             return run;
         }
-        if (t - start > kTimeoutMs) {
+        const double t = double(sinceStart.nsecsElapsed()) / 1e6;
+        if (t > kTimeoutMs) {
             run.failure = shown ? QStringLiteral("never went idle") : QStringLiteral("its window never showed");
             break;
         }
@@ -278,9 +259,9 @@ Run runOnce(Display *display, const Program &program, const QString &file, const
             shown = windowShown(display, DefaultRootWindow(display), pid, needle);
             if (!shown)
                 continue;
-            run.shownMs = t - start;
+            run.shownMs = t;
         }
-        const double cpu = haveClock ? cpuMs(clock) : -1;
+        const double cpu = haveClock ? cpuMs(cpuClock) : -1;
         if (cpu < 0) {
             run.failure = QStringLiteral("cannot read its CPU clock");
             break;
@@ -295,22 +276,17 @@ Run runOnce(Display *display, const Program &program, const QString &file, const
             --from;
         const Sample &first = samples[from];
         if (last.cpu - first.cpu < kQuietShare * (last.wall - first.wall)) {
-            run.idleMs = first.wall - start;
+            run.idleMs = first.wall;
             run.peakMiB = double(procStatusKiB(QString::number(pid), "VmHWM")) / 1024;
             run.ok = true;
             break;
         }
     }
+    // The whole group: asked first, then made to go.
     kill(-pid, SIGTERM);
-    for (int i = 0; i < 200; ++i) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) {
-            kill(-pid, SIGKILL);
-            return run;
-        }
-        sleepMs(10);
-    }
+    process.waitForFinished(2000);
     kill(-pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    process.waitForFinished(-1);
     return run;
 }
 
@@ -331,6 +307,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: %s EDITOR WORK_DIR [runs [program...]]\n", argv[0]);
         return 2;
     }
+    // QProcess watches its children through the event dispatcher.
+    QCoreApplication app(argc, argv);
     const QString editor = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
     const QString work = QString::fromLocal8Bit(argv[2]);
     const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
