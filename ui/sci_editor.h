@@ -125,7 +125,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    // Sends a message that may change the text, and tells what it changed.
+    // Sends a message; a change of the text it made is told before this returns.
     long send(unsigned int message, unsigned long wParam = 0, long lParam = 0);
     // A key of a menu of the editor's window.
     bool isMenuKey(const QKeyEvent *event) const;
