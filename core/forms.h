@@ -56,3 +56,9 @@ struct Notice {
 // Runs when the user confirms a dialog: a notice keeps the dialog open.
 template <typename Input>
 using Check = std::function<std::optional<Notice>(const Input &)>;
+
+// Does a dialog's work when the user confirms it (writes the page, applies
+// the settings), while the dialog is still open: a notice of what went wrong
+// keeps it open with every entry as it was, so the user can put it right.
+template <typename Input>
+using Commit = Check<Input>;

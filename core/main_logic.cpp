@@ -581,7 +581,8 @@ void MainLogic::convert()
     DocumentWindow *window = m_tk.activeDocumentWindow();
     if (!window)
         return;
-    // The dialog is modal: the window and its text stay as they are while it is open.
+    // Done as the user presses Convert: a refusal or a failed write keeps the
+    // dialog open. It is modal: the window and its text stay as they are.
     const auto writePage = [window](const ConvertRequest &request) -> std::optional<Notice> {
         const QString refusal = ValidateRequest(request);
         if (!refusal.isEmpty())
@@ -682,12 +683,13 @@ void MainLogic::OptRead()
     const OptionsReading reading = ReadOptions(m_programDirectory);
     for (const int character : reading.badCharacters)
         showError(SettingsErrorText(character), kSettingsErrorTitle);
-    const QString dir = m_programDirectory;
-    m_tk.askOptions(reading.state, [dir](const OptionsState &state) -> std::optional<Notice> {
+    // Done as the user presses Apply: a failure keeps the dialog open.
+    const auto applyOptions = [dir = m_programDirectory](const OptionsState &state) -> std::optional<Notice> {
         // Prefences.ini goes first; if it fails, font.ini is not touched.
         const QString error = ApplyOptions(dir, state);
         if (!error.isEmpty())
             return Notice{error, QStringLiteral("Ошибка"), MessageIcon::Error};
         return std::nullopt;
-    });
+    };
+    m_tk.askOptions(reading.state, applyOptions);
 }

@@ -105,7 +105,9 @@ public:
     virtual std::optional<ImageTagInput> askImage(const Check<ImageTagInput> &check) = 0;
     virtual std::optional<LinkTagInput> askLink(const QString &linkText) = 0;
     virtual std::optional<DivInput> askDiv() = 0;
-    virtual std::optional<ConvertRequest> askConvert(const QString &fileName, const Check<ConvertRequest> &convert) = 0;
+    // The convert and options dialogs do their work in commit, as the user
+    // confirms: true when it was done and the dialog closed, false when cancelled.
+    virtual bool askConvert(const QString &fileName, const Commit<ConvertRequest> &writePage) = 0;
     virtual void showDocumentInfo(const DocumentInfo &info) = 0;
-    virtual std::optional<OptionsState> askOptions(const OptionsState &state, const Check<OptionsState> &apply) = 0;
+    virtual bool askOptions(const OptionsState &state, const Commit<OptionsState> &applyOptions) = 0;
 };

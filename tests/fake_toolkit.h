@@ -238,16 +238,16 @@ public:
         return link.run(*this);
     }
     std::optional<DivInput> askDiv() override { return div.run(*this); }
-    std::optional<ConvertRequest> askConvert(const QString &fileName, const Check<ConvertRequest> &convert) override
+    bool askConvert(const QString &fileName, const Commit<ConvertRequest> &writePage) override
     {
         offeredFileNames << fileName;
-        return convertPage.run(*this, convert);
+        return convertPage.run(*this, writePage).has_value();
     }
     void showDocumentInfo(const DocumentInfo &info) override { infoShown << info; }
-    std::optional<OptionsState> askOptions(const OptionsState &state, const Check<OptionsState> &apply) override
+    bool askOptions(const OptionsState &state, const Commit<OptionsState> &applyOptions) override
     {
         optionsShown << state;
-        return options.run(*this, apply);
+        return options.run(*this, applyOptions).has_value();
     }
 
     FakeWindow *window(int i) { return windows.at(i).get(); }

@@ -13,8 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ConvertForm::ConvertForm(const QString &fileName, Check<ConvertRequest> convert, QWidget *parent)
-    : QDialog(parent), m_convert(std::move(convert))
+ConvertForm::ConvertForm(const QString &fileName, Commit<ConvertRequest> writePage, QWidget *parent)
+    : QDialog(parent), m_writePage(std::move(writePage))
 {
     // Widgets are created top to bottom, which is also their tab order.
     m_fileName = new QLineEdit(this);
@@ -107,6 +107,6 @@ void ConvertForm::enableFontControls(bool enabled)
 void ConvertForm::convert()
 {
     // Refused or not written, every entry stays as typed.
-    if (PassesCheck(this, m_convert, request()))
+    if (PassesCheck(this, m_writePage, request()))
         accept();
 }

@@ -13,9 +13,9 @@ class QPushButton;
 // Asks where and how to write a plain-text document out as a small HTML page.
 class ConvertForm : public QDialog {
 public:
-    // fileName: the target offered; convert runs on Convert and writes the
+    // fileName: the target offered; writePage runs on Convert and writes the
     // page, or gives the notice that keeps the dialog open.
-    ConvertForm(const QString &fileName, Check<ConvertRequest> convert, QWidget *parent);
+    ConvertForm(const QString &fileName, Commit<ConvertRequest> writePage, QWidget *parent);
 
     ConvertRequest request() const;
 
@@ -23,7 +23,7 @@ private:
     void enableFontControls(bool enabled);
     void convert();
 
-    Check<ConvertRequest> m_convert;
+    Commit<ConvertRequest> m_writePage;
     QLineEdit *m_fileName = nullptr;
     QLineEdit *m_title = nullptr;
     QCheckBox *m_showBody = nullptr;

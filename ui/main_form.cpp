@@ -525,10 +525,10 @@ std::optional<DivInput> MainForm::askDiv()
     return confirmed(form, [](const DivForm &f) { return f.input(); });
 }
 
-std::optional<ConvertRequest> MainForm::askConvert(const QString &fileName, const Check<ConvertRequest> &convert)
+bool MainForm::askConvert(const QString &fileName, const Commit<ConvertRequest> &writePage)
 {
-    ConvertForm form(fileName, convert, this);
-    return confirmed(form, [](const ConvertForm &f) { return f.request(); });
+    ConvertForm form(fileName, writePage, this);
+    return form.exec() == QDialog::Accepted;
 }
 
 void MainForm::showDocumentInfo(const DocumentInfo &info)
@@ -536,10 +536,10 @@ void MainForm::showDocumentInfo(const DocumentInfo &info)
     InfoForm(info, this).exec();
 }
 
-std::optional<OptionsState> MainForm::askOptions(const OptionsState &state, const Check<OptionsState> &apply)
+bool MainForm::askOptions(const OptionsState &state, const Commit<OptionsState> &applyOptions)
 {
-    ToolForm form(state, apply, this);
-    return confirmed(form, [](const ToolForm &f) { return f.state(); });
+    ToolForm form(state, applyOptions, this);
+    return form.exec() == QDialog::Accepted;
 }
 
 void MainForm::showAbout()

@@ -57,9 +57,9 @@ public:
     std::optional<ImageTagInput> askImage(const Check<ImageTagInput> &check) override;
     std::optional<LinkTagInput> askLink(const QString &linkText) override;
     std::optional<DivInput> askDiv() override;
-    std::optional<ConvertRequest> askConvert(const QString &fileName, const Check<ConvertRequest> &convert) override;
+    bool askConvert(const QString &fileName, const Commit<ConvertRequest> &writePage) override;
     void showDocumentInfo(const DocumentInfo &info) override;
-    std::optional<OptionsState> askOptions(const OptionsState &state, const Check<OptionsState> &apply) override;
+    bool askOptions(const OptionsState &state, const Commit<OptionsState> &applyOptions) override;
 
     void showAbout();
 

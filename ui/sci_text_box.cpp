@@ -85,7 +85,7 @@ void SciTextBox::setEditHook(EditHook hook)
 bool SciTextBox::replayEdit(qint64 position, qint64 removed, QByteArrayView inserted)
 {
     const qint64 length = m_editor.textLength();
-    if (position > length || removed > length - position)
+    if (!EditFits(length, position, removed))
         return false;
     // A user's edit not yet told is the hook's, the replay is not.
     m_editor.settleEdits();

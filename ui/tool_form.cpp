@@ -55,8 +55,8 @@ void selectRow(QComboBox *list, int row)
 
 } // namespace
 
-ToolForm::ToolForm(const OptionsState &state, Check<OptionsState> apply, QWidget *parent)
-    : QDialog(parent), m_apply(std::move(apply)), m_extraFace(state.extraFace)
+ToolForm::ToolForm(const OptionsState &state, Commit<OptionsState> applyOptions, QWidget *parent)
+    : QDialog(parent), m_applyOptions(std::move(applyOptions)), m_extraFace(state.extraFace)
 {
     auto *root = new QVBoxLayout(this);
 
@@ -228,6 +228,6 @@ void ToolForm::showTextPage()
 void ToolForm::apply()
 {
     // Not written, the dialog stays open so that the choices are not lost.
-    if (PassesCheck(this, m_apply, state()))
+    if (PassesCheck(this, m_applyOptions, state()))
         accept();
 }

@@ -12,13 +12,13 @@ class QFrame;
 class QStackedLayout;
 
 // The options dialog: the start-up action and autosave choice on the page
-// "Главное", the editor font and colours on the page "Текст". Apply runs the
-// check that writes both settings files; Cancel writes nothing.
+// "Главное", the editor font and colours on the page "Текст". Apply commits:
+// applyOptions writes both settings files; Cancel writes nothing.
 class ToolForm : public QDialog {
     Q_OBJECT
 
 public:
-    ToolForm(const OptionsState &state, Check<OptionsState> apply, QWidget *parent = nullptr);
+    ToolForm(const OptionsState &state, Commit<OptionsState> applyOptions, QWidget *parent = nullptr);
 
     // The dialog's content as the controls show it now.
     OptionsState state() const;
@@ -29,7 +29,7 @@ private:
     void showTextPage();
     void apply();
 
-    Check<OptionsState> m_apply;
+    Commit<OptionsState> m_applyOptions;
     // kept so that the extra face row maps back to the same name
     QString m_extraFace;
 
