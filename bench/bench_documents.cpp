@@ -25,6 +25,7 @@
 #include "recovery.h"
 #include "sci_accessible.h"
 #include "sci_editor.h"
+#include "sci_text_box.h"
 #include "text_maker.h"
 
 #include <QAccessible>
@@ -413,19 +414,53 @@ int runSize(int sizeMiB, bool keysOnly)
     SciEditor *smallEditor = openAndPaint(window, small, smallOpenMs);
     const std::vector<double> smallBold = smallEditor ? boldRuns(window, smallEditor) : std::vector<double>{};
 
-    // The floors: what reading and decoding, and copying, cost by themselves.
+    // The floor of the open, what no open can beat: the file read into one
+    // buffer and decoded by the codec into another, both already there and
+    // the file in the page cache (as the codec row below decodes); a run
+    // before the measured ones warms them.
+    const qsizetype rawBytes = qsizetype(fileBytes);
+    QByteArray raw(rawBytes, Qt::Uninitialized);
+    QByteArray decodedFile(rawBytes * 3 + 1, Qt::Uninitialized);
     qsizetype decodedBytes = 0;
-    const double floorMs = medianOfThree([&] {
+    const auto readAndDecode = [&] {
         QFile file(source);
-        if (file.open(QIODevice::ReadOnly))
-            decodedBytes = cp1251::toUtf8(file.readAll()).size();
-    });
-    // What the open command does to the text besides: every line end made CR LF.
-    const double linesMs = medianOfThree([&] {
-        QFile file(source);
-        if (file.open(QIODevice::ReadOnly))
-            decodedBytes = std::max(decodedBytes, ReadDocumentText(file.readAll()).size());
-    });
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || file.read(raw.data(), rawBytes) != rawBytes)
+            std::printf("  ! the floor's read failed\n");
+        decodedBytes = cp1251::writeUtf8(raw, decodedFile.data()) - decodedFile.constData();
+    };
+    readAndDecode();
+    const double floorMs = medianOfThree(readAndDecode);
+    // Beside it, the open's own work on the text: the decoding with every
+    // line end made CR LF (its LineReader), into a buffer already there ...
+    QByteArray lined;
+    lined.reserve(rawBytes * 3 + 3);
+    const auto readLines = [&] {
+        lined.resize(0);
+        LineReader reader;
+        reader.feed(raw, lined);
+        reader.finish(lined);
+    };
+    readLines();
+    const double linesMs = medianOfThree(readLines);
+    // ... and that text taken in by a bare editor, as the open hands it over:
+    // its buffer filled and its line index built.
+    std::vector<double> takeIns;
+    for (int run = 0; run < 3; ++run) {
+        SciEditor bare;
+        SciTextBox box(bare);
+        QElapsedTimer timer;
+        timer.start();
+        box.beginLoad(lined.size());
+        box.appendLoaded(lined);
+        box.endLoad();
+        takeIns.push_back(msSince(timer));
+        if (box.textSize() != lined.size())
+            std::printf("  ! the bare editor holds %lld bytes, not %lld\n", qint64(box.textSize()), qint64(lined.size()));
+    }
+    const double takeInMs = median(takeIns);
+    raw = {};
+    decodedFile = {};
+    lined = {};
     // The floor of Save: the document's text encoded by the codec into memory,
     // then those bytes written through a temporary file that is synced to
     // disk and renamed over the target, as Save writes.
@@ -472,8 +507,10 @@ int runSize(int sizeMiB, bool keysOnly)
     const bool largest = sizeMiB >= kSizesMiB.last();
     const auto judged = [largest](bool pass) { return largest ? verdict(pass) : "info"; };
 
-    std::printf("  floor: read + decode to UTF-8        %9.1f ms  median of 3 (%lld MiB of UTF-8; with line ends %.1f ms)\n",
-                floorMs, qint64(decodedBytes / kMiB), linesMs);
+    std::printf("  floor: read + decode to UTF-8        %9.1f ms  median of 3, warm (%.1f MiB read into one buffer, %.1f MiB of UTF-8 into another)\n",
+                floorMs, double(rawBytes) / kMiB, double(decodedBytes) / kMiB);
+    std::printf("    (the open's own work beside it: decoding with the line ends made CR LF %.1f ms; a bare editor taking that text in, its line index built, %.1f ms)\n",
+                linesMs, takeInMs);
     std::printf("  open command to first paint          %9.1f ms  %5.1fx floor   [%s] within %.0fx%s\n", openMs,
                 openRatio, judged(openRatio <= kOpenVsFloor), kOpenVsFloor, largest ? "" : " (judged at 100 MB)");
     printKeys();
