@@ -36,7 +36,6 @@
 #include <QKeyEvent>
 #include <QProcess>
 #include <QSaveFile>
-#include <QTimer>
 #include <QTemporaryDir>
 #include <QWindow>
 

@@ -5,6 +5,20 @@
 
 #include <QFile>
 
+namespace {
+
+// A journal's first bytes: the magic, then its start record. Views into
+// parts, which must outlive them.
+QList<QByteArrayView> journalBytes(const StartRecordParts &parts)
+{
+    QList<QByteArrayView> bytes{kJournalMagic, parts.head};
+    bytes += parts.text;
+    bytes << parts.tail;
+    return bytes;
+}
+
+} // namespace
+
 JournalRecorder::JournalRecorder(RecoveryFolder &folder, DocumentWindow &window, QString name, JournalStart start,
                                  bool fromCurrentText)
     : m_folder(folder), m_window(window), m_name(std::move(name)), m_start(std::move(start)),
@@ -46,11 +60,6 @@ void JournalRecorder::adopt(const QString &path, qint64 validBytes)
         fail(error);
 }
 
-QList<QByteArrayView> JournalRecorder::textPieces() const
-{
-    return m_window.textBox().textPieces();
-}
-
 void JournalRecorder::write(bool retry)
 {
     if (m_state == State::Failed && retry)
@@ -68,10 +77,9 @@ void JournalRecorder::write(bool retry)
             fail(reason);
             return;
         }
-        const StartRecordParts start = JournalStartRecordParts(m_start, {m_start.text});
-        QList<QByteArrayView> bytes{kJournalMagic, start.head};
-        bytes += start.text;
-        bytes << start.tail << m_pending;
+        const StartRecordParts parts = JournalStartRecordParts(m_start, {m_start.text});
+        QList<QByteArrayView> bytes = journalBytes(parts);
+        bytes << m_pending;
         if (!m_file.create(m_name, bytes, error)) {
             fail(error);
             return;
@@ -96,10 +104,8 @@ void JournalRecorder::writeSnapshot()
     start.caption = m_window.caption();
     start.text.clear();
     start.textBytes = -1;
-    const StartRecordParts parts = JournalStartRecordParts(start, textPieces());
-    QList<QByteArrayView> bytes{kJournalMagic, parts.head};
-    bytes += parts.text;
-    bytes << parts.tail;
+    const StartRecordParts parts = JournalStartRecordParts(start, m_window.textBox().textPieces());
+    const QList<QByteArrayView> bytes = journalBytes(parts);
     QString error;
     QString reason;
     if (!m_folder.open(reason)) {

@@ -60,7 +60,6 @@ public:
 private:
     void fail(const QString &reason);
     void writeSnapshot();
-    QList<QByteArrayView> textPieces() const;
 
     RecoveryFolder &m_folder;
     DocumentWindow &m_window;

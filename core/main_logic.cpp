@@ -404,18 +404,24 @@ void MainLogic::openPath(const QString &path, DocumentKind kind)
         window = LoadTxt();
     }
     window->setCaption(path);
+    readFile(window, path);
+}
+
+void MainLogic::readFile(DocumentWindow *window, const QString &path)
+{
     // Before reading: a change made while it is read shows at Save.
     const FileStamp stamp = FileStamp::of(path);
     const QString error = LoadDocument(path, window->textBox());
     m_files.insert(window, stamp);
-    JournalStart start = JournalStart::fromFile(kind, path, window->textBox().textSize());
+    JournalStart start = JournalStart::fromFile(window->kind(), path, window->textBox().textSize());
     start.stamp = stamp;
     if (error.isEmpty() || !stamp.exists()) {
-        // The edits from here on, over the file as it is now.
+        // The edits from here on, over the file as it is now. A name that
+        // does not exist yet has nothing to lose: Save creates it.
+        m_unread.remove(window);
         m_recovery->trackFileOrOwnCopy(window, start);
     } else {
-        // Over what of it was read; a name that does not exist yet has
-        // nothing to lose, Save creates it.
+        // Over what of it was read.
         start.unread = true;
         m_unread.insert(window);
         m_recovery->trackFromCurrentText(window, start);
@@ -518,20 +524,8 @@ MainLogic::SaveOutcome MainLogic::saveAs()
     if (outcome != SaveOutcome::Saved)
         return outcome;
     window->setCaption(path);
-    const FileStamp stamp = FileStamp::of(path);
-    const QString error = LoadDocument(path, window->textBox());
-    m_files.insert(window, stamp);
-    JournalStart start = JournalStart::fromFile(window->kind(), path, window->textBox().textSize());
-    start.stamp = stamp;
-    if (error.isEmpty()) {
-        m_unread.remove(window);
-        m_recovery->trackFileOrOwnCopy(window, start);
-    } else {
-        start.unread = true;
-        m_unread.insert(window);
-        m_recovery->trackFromCurrentText(window, start);
-        showError(error);
-    }
+    // Reloaded from what was written.
+    readFile(window, path);
     setMenu(MenuItem::FileLine4, true);
     setMenu(MenuItem::FileInfo, true);
     return SaveOutcome::Saved;

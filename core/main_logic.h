@@ -112,6 +112,9 @@ private:
     DocumentWindow *load(DocumentKind kind);
     // A new window of that kind holding the file, as the open command makes it.
     void openPath(const QString &path, DocumentKind kind);
+    // Reads the file into the window, as it is now, and journals the edits
+    // from there; a file not read whole is not saved over. Tells an error.
+    void readFile(DocumentWindow *window, const QString &path);
     void File_Open();
     void File_Close();
     void Test_Files();
