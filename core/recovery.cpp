@@ -64,11 +64,9 @@ void RecoveryStore::adopt(DocumentWindow *window, const QString &journalPath, qi
 
 void RecoveryStore::trackRecovered(DocumentWindow *window, JournalStart start)
 {
-    JournalRecorder &recorder = this->start(window, std::move(start), true);
+    this->start(window, std::move(start), true);
     // As an edit would: the text differs from anything on disk.
-    recorder.edited(0, 0, {});
-    if (!m_flushTimer.isActive())
-        m_flushTimer.start();
+    edited(window, 0, 0, {});
 }
 
 void RecoveryStore::forget(DocumentWindow *window)
