@@ -1,0 +1,105 @@
+#pragma once
+
+// Find and Replace over a document's text where the editor holds it: UTF-8
+// with CR LF line breaks in one or two pieces around the buffer's gap, read in
+// place (a document may be hundreds of megabytes; it is never gathered into a
+// QString, nor copied whole).
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+struct SearchOptions {
+    bool matchCase = false; // "С учетом регистра"
+    bool wholeWord = false; // "Слово целиком"
+    bool regex = false;     // "Регулярное выражение"
+    bool yoAsYe = false;    // "Е и Ё не различать"
+};
+
+// The text searched, read in place. pieces(from, to) gives the bytes of [from, to) as one or two
+// views that follow one another, each starting at a character; contiguous(from, to) gives them as
+// one view (it may move the editor's buffer gap; used only where a regular expression needs it).
+// The views must stay valid for the length of one call of TextSearch.
+struct SearchText {
+    qint64 size = 0;
+    std::function<QList<QByteArrayView>(qint64 from, qint64 to)> pieces;
+    std::function<QByteArrayView(qint64 from, qint64 to)> contiguous;
+    // A text in one QByteArray(View) (tests, small texts). The bytes are not
+    // copied: they must outlive the SearchText.
+    static SearchText of(QByteArrayView bytes);
+};
+
+// Every group of a match starts unset ({-1, -1}).
+constexpr std::array<std::pair<qint64, qint64>, 10> NoSearchGroups()
+{
+    std::array<std::pair<qint64, qint64>, 10> groups{};
+    for (auto &group : groups)
+        group = {-1, -1};
+    return groups;
+}
+
+struct SearchMatch {
+    qint64 start = -1; // byte offsets into the text
+    qint64 end = -1;
+    // A regular expression's groups 0..9 as byte ranges; {-1,-1} when unset. Literal: group 0 only.
+    std::array<std::pair<qint64, qint64>, 10> groups = NoSearchGroups();
+};
+
+// One search as the Find/Replace dialog sets it up: the pattern compiled once,
+// then run over the text any number of times. A match never starts or ends
+// inside a character, nor between the CR and the LF of a line break.
+//
+// Not for use by two threads at once (lastRunError() belongs to the object).
+class TextSearch {
+public:
+    // pattern as the user typed it (not empty). For a literal search the
+    // pattern's line breaks are taken as CR LF, as the text keeps them.
+    TextSearch(const QString &pattern, const SearchOptions &options);
+    ~TextSearch(); // movable, not copyable
+    TextSearch(TextSearch &&other) noexcept;
+    TextSearch &operator=(TextSearch &&other) noexcept;
+    TextSearch(const TextSearch &) = delete;
+    TextSearch &operator=(const TextSearch &) = delete;
+
+    // False when the pattern does not compile; errorText() then says why, in Russian, for the dialog:
+    // "Ошибка в регулярном выражении (знак N): ...", N counting the pattern's characters from 1.
+    bool isValid() const;
+    QString errorText() const;
+
+    // Empty after a search that ran to its end; otherwise why the last search
+    // (find or forEachMatch) stopped short and returned no match or fewer
+    // matches: a regular expression that backtracks without end on this text.
+    QString lastRunError() const;
+
+    // The first match that starts at or after from and ends at or before to.
+    std::optional<SearchMatch> findForward(const SearchText &text, qint64 from, qint64 to) const;
+    // The last match that starts at or after from and ends at or before to.
+    // A regular expression's match is the one it makes from its start; an
+    // empty match may end at to, so a caller stepping upward past an empty
+    // match moves to one character before it.
+    std::optional<SearchMatch> findBackward(const SearchText &text, qint64 from, qint64 to) const;
+    // Every match in [from, to), in order, not overlapping, as "replace all" takes them; visit returns
+    // false to stop. Returns the number visited. visit must not change the text (the search reads it
+    // in place): gather the matches, then replace them from the last.
+    qint64 forEachMatch(const SearchText &text, qint64 from, qint64 to,
+                        const std::function<bool(const SearchMatch &)> &visit) const;
+    // What a match is replaced by: replaceWith (UTF-8) as it stands for a literal search; for a
+    // regular expression "$0".."$9" become the groups' text ("$$" is one "$"; an unset group is
+    // empty). Line breaks in the result: a lone LF or CR becomes CR LF, as the text keeps them.
+    QByteArray replacement(const SearchMatch &match, const SearchText &text, const QByteArray &replaceWith) const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> m_impl;
+};
+
+// A word character for "whole word": a letter of any alphabet (Cyrillic and Latin at least), a digit or "_".
+bool IsWordCharacter(char32_t c);

@@ -1,0 +1,669 @@
+// Find and Replace's search over the text as the editor holds it: literal and
+// regular expression, case, Е/Ё, whole words, ranges, both directions and
+// replacement. Every search runs over the text in one piece and split in two
+// at every character, with the pieces in separate blocks, so that the junction
+// can neither lose nor invent a match.
+
+#include "text_search.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+namespace {
+
+enum Flag { MatchCase = 1, WholeWord = 2, Regex = 4, YoAsYe = 8 };
+
+SearchOptions optionsOf(int flags)
+{
+    SearchOptions options;
+    options.matchCase = flags & MatchCase;
+    options.wholeWord = flags & WholeWord;
+    options.regex = flags & Regex;
+    options.yoAsYe = flags & YoAsYe;
+    return options;
+}
+
+// A text in two pieces in blocks of their own, split at `split`; counts the
+// calls that ask for it in one view.
+class SplitText {
+public:
+    SplitText(const QByteArray &bytes, qsizetype split)
+        : m_left(bytes.left(split)), m_right(bytes.mid(split)), m_joined(bytes)
+    {
+    }
+    SplitText(const SplitText &) = delete;
+    SplitText &operator=(const SplitText &) = delete;
+
+    int contiguousCalls() const { return m_contiguousCalls; }
+
+    SearchText text()
+    {
+        SearchText text;
+        text.size = m_joined.size();
+        text.pieces = [this](qint64 from, qint64 to) {
+            QList<QByteArrayView> pieces;
+            const qint64 n = m_left.size();
+            if (from < n && from < to)
+                pieces << QByteArrayView(m_left).sliced(from, std::min(to, n) - from);
+            if (to > n && from < to)
+                pieces << QByteArrayView(m_right).sliced(std::max(from, n) - n, to - std::max(from, n));
+            return pieces;
+        };
+        text.contiguous = [this](qint64 from, qint64 to) {
+            ++m_contiguousCalls;
+            return QByteArrayView(m_joined).sliced(from, to - from);
+        };
+        return text;
+    }
+
+private:
+    QByteArray m_left, m_right, m_joined;
+    int m_contiguousCalls = 0;
+};
+
+// The byte positions where a piece may start: every character's start.
+QList<qsizetype> characterStarts(const QByteArray &bytes)
+{
+    QList<qsizetype> starts;
+    for (qsizetype at = 0; at <= bytes.size(); ++at)
+        if (at == bytes.size() || (static_cast<unsigned char>(bytes[at]) & 0xC0) != 0x80)
+            starts << at;
+    return starts;
+}
+
+// The text with each match between ⟦ and ⟧.
+QString marked(const QByteArray &text, const QList<SearchMatch> &matches)
+{
+    QByteArray out;
+    qint64 at = 0;
+    for (const SearchMatch &match : matches) {
+        out += text.mid(at, match.start - at);
+        out += "⟦";
+        out += text.mid(match.start, match.end - match.start);
+        out += "⟧";
+        at = match.end;
+    }
+    out += text.mid(at);
+    return QString::fromUtf8(out);
+}
+
+enum class Direction { Forward, Backward, All };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Direction)
+
+namespace {
+
+QList<SearchMatch> runSearch(const TextSearch &search, const SearchText &text, Direction direction, qint64 from,
+                             qint64 to)
+{
+    QList<SearchMatch> found;
+    switch (direction) {
+    case Direction::Forward:
+        if (const auto match = search.findForward(text, from, to))
+            found << *match;
+        break;
+    case Direction::Backward:
+        if (const auto match = search.findBackward(text, from, to))
+            found << *match;
+        break;
+    case Direction::All:
+        search.forEachMatch(text, from, to, [&](const SearchMatch &match) {
+            found << match;
+            return true;
+        });
+        break;
+    }
+    return found;
+}
+
+// A position given in characters of the QString, as bytes of its UTF-8.
+qint64 byteOffset(const QString &text, int characters)
+{
+    return characters < 0 ? text.toUtf8().size() : text.left(characters).toUtf8().size();
+}
+
+QString describeSplit(qsizetype split, const QString &result)
+{
+    return split < 0 ? QStringLiteral("one piece: ") + result
+                     : QStringLiteral("split at byte %1: ").arg(split) + result;
+}
+
+// A row of search_data(): the range in characters of the text, -1 for its end.
+void row(const char *name, const char *text, const char *pattern, int flags, Direction direction,
+         const char *expected, int from = 0, int to = -1)
+{
+    QTest::newRow(name) << QString::fromUtf8(text) << QString::fromUtf8(pattern) << flags << direction << from << to
+                        << QString::fromUtf8(expected);
+}
+
+const QString kCatchUp = QStringLiteral("Выражение слишком сложное для этого текста: поиск остановлен.");
+
+} // namespace
+
+class TestTextSearch : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void search_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<Direction>("direction");
+        QTest::addColumn<int>("from"); // characters of text
+        QTest::addColumn<int>("to");   // -1: the end
+        QTest::addColumn<QString>("expected");
+
+        const auto all = Direction::All;
+        const auto forward = Direction::Forward;
+        const auto backward = Direction::Backward;
+
+        // Case.
+        row("Latin, any case", "Cat cat CAT cAt", "cat", 0, all, "⟦Cat⟧ ⟦cat⟧ ⟦CAT⟧ ⟦cAt⟧");
+        row("Latin, match case", "Cat cat CAT cAt", "cat", MatchCase, all, "Cat ⟦cat⟧ CAT cAt");
+        row("Cyrillic Ёлка, any case", "ёлка ЁЛКА Ёлка елка", "Ёлка", 0, all, "⟦ёлка⟧ ⟦ЁЛКА⟧ ⟦Ёлка⟧ елка");
+        row("Cyrillic Ёлка, match case", "ёлка ЁЛКА Ёлка елка", "Ёлка", MatchCase, all, "ёлка ЁЛКА ⟦Ёлка⟧ елка");
+        // р and Р differ in their first byte (D1 80, D0 A0), а and А in their second.
+        row("Cyrillic, cases on both lead bytes", "Рыба рЫБА РЫБА рыбак", "рыба", 0,
+            all, "⟦Рыба⟧ ⟦рЫБА⟧ ⟦РЫБА⟧ ⟦рыба⟧к");
+        row("Greek with final sigma", "σοφιας ΣΟΦΙΑΣ σοφιαξ", "Σοφιας", 0, all, "⟦σοφιας⟧ ⟦ΣΟΦΙΑΣ⟧ σοφιαξ");
+        row("Latin-1 accents", "Ärger ärger ÿes Ÿes", "ÄRGER", 0, all, "⟦Ärger⟧ ⟦ärger⟧ ÿes Ÿes");
+        row("ÿ and Ÿ, different lead bytes", "ÿes Ÿes", "ÿES", 0, all, "⟦ÿes⟧ ⟦Ÿes⟧");
+        row("regex, Cyrillic any case", "ПРИВЕТ Привет привет", "привет", Regex, all, "⟦ПРИВЕТ⟧ ⟦Привет⟧ ⟦привет⟧");
+
+        // Е and Ё.
+        row("е finds ё, ignoring case", "ёлка елка ЁЛКА Елка", "елка", YoAsYe, all, "⟦ёлка⟧ ⟦елка⟧ ⟦ЁЛКА⟧ ⟦Елка⟧");
+        row("ё finds е, ignoring case", "ёлка елка ЁЛКА Елка", "ёлка", YoAsYe, all, "⟦ёлка⟧ ⟦елка⟧ ⟦ЁЛКА⟧ ⟦Елка⟧");
+        row("Ё finds Е, matching case", "Ёлка Елка елка ёлка", "Ёлка", MatchCase | YoAsYe,
+            all, "⟦Ёлка⟧ ⟦Елка⟧ елка ёлка");
+        row("е finds ё, matching case", "Ёлка Елка елка ёлка", "елка", MatchCase | YoAsYe,
+            all, "Ёлка Елка ⟦елка⟧ ⟦ёлка⟧");
+        row("е and ё differ without the option", "ёлка елка", "елка", 0, all, "ёлка ⟦елка⟧");
+        row("regex ё finds е", "ёлка Елка ЁЖ", "ёлк.|ё", Regex | YoAsYe, all, "⟦ёлка⟧ ⟦Елка⟧ ⟦Ё⟧Ж");
+        row("regex Ё finds Е, matching case", "Ёлка Елка елка", "Ёлка", Regex | YoAsYe | MatchCase,
+            all, "⟦Ёлка⟧ ⟦Елка⟧ елка");
+        row("regex class [е-я] gains ё", "ёж дуб", "[е-я]+", Regex | YoAsYe | MatchCase, all, "⟦ёж⟧ д⟦у⟧б");
+        row("regex class [а-е] gains ё", "ёж дуб", "[а-е]+", Regex | YoAsYe | MatchCase, all, "⟦ё⟧ж ⟦д⟧у⟦б⟧");
+        row("regex class [ё] gains е, dash kept last", "е-ё", "[ё-]+", Regex | YoAsYe | MatchCase, all, "⟦е-ё⟧");
+        row("regex negated class excludes both", "аеёб", "[^ё]+", Regex | YoAsYe | MatchCase, all, "⟦а⟧её⟦б⟧");
+        row("regex escape left alone", "ё е", "\\x{451}", Regex | YoAsYe | MatchCase, all, "⟦ё⟧ е");
+        row("regex \\Q…\\E left alone", "ё е", "\\Qё\\E", Regex | YoAsYe | MatchCase, all, "⟦ё⟧ е");
+
+        // Whole words.
+        row("whole word: a failed candidate hides no later one", "ааа аа", "аа", WholeWord, forward, "ааа ⟦аа⟧");
+        row("whole word: every one", "ааа аа ааааа аа", "аа", WholeWord, all, "ааа ⟦аа⟧ ааааа ⟦аа⟧");
+        row("whole word: Cyrillic edges", "кот котик скот кот.", "кот", WholeWord, all, "⟦кот⟧ котик скот ⟦кот⟧.");
+        row("whole word: digits, _ and punctuation", "кот1 _кот (кот) кот_ 2кот «кот»,кот", "кот", WholeWord,
+            all, "кот1 _кот (⟦кот⟧) кот_ 2кот «⟦кот⟧»,⟦кот⟧");
+        row("whole word: Latin beside Cyrillic", "catя яcat cat", "cat", WholeWord, all, "catя яcat ⟦cat⟧");
+        row("whole word: line edges", "кот\r\nкот", "кот", WholeWord, all, "⟦кот⟧\r\n⟦кот⟧");
+        row("whole word: the text beyond the range counts", "скот кот", "кот", WholeWord, all, "скот ⟦кот⟧", 1, -1);
+        row("whole word: upward", "аа ааа", "аа", WholeWord, backward, "⟦аа⟧ ааа");
+        row("whole word: regex", "котик кот", "ко.", Regex | WholeWord, all, "котик ⟦кот⟧");
+        row("whole word: regex upward", "кот котик", "ко.", Regex | WholeWord, backward, "⟦кот⟧ котик");
+
+        // Regular expressions.
+        row("regex \\w+ takes Cyrillic letters", "Мир, hello_1 мир!", "\\w+", Regex, all, "⟦Мир⟧, ⟦hello_1⟧ ⟦мир⟧!");
+        row("regex . is one character, never CR or LF", "аб\r\nв€", ".", Regex, all, "⟦а⟧⟦б⟧\r\n⟦в⟧⟦€⟧");
+        row("regex [а-яё]+, any case", "Ёжик в ТУМАНЕ", "[а-яё]+", Regex, all, "⟦Ёжик⟧ ⟦в⟧ ⟦ТУМАНЕ⟧");
+        row("regex [а-яё]+, match case", "Ёжик в ТУМАНЕ", "[а-яё]+", Regex | MatchCase, all, "Ё⟦жик⟧ ⟦в⟧ ТУМАНЕ");
+        row("regex \\r\\n is a line break", "а\r\nб\r\n", "\\r\\n", Regex, all, "а⟦\r\n⟧б⟦\r\n⟧");
+        row("regex \\n alone never splits a line break", "а\r\nб", "\\n|\\r", Regex, all, "а\r\nб");
+        row("regex ^ at CR LF lines", "аб\r\nвг", "^", Regex, all, "⟦⟧аб\r\n⟦⟧вг");
+        row("regex $ at CR LF lines", "аб\r\nвг", "$", Regex, all, "аб⟦⟧\r\nвг⟦⟧");
+        row("regex .$ before CR LF", "аб\r\nвг\r\n", ".$", Regex, all, "а⟦б⟧\r\nв⟦г⟧\r\n");
+        row("regex ^ not in mid-line at the range start", "аб", "^б", Regex, all, "аб", 1, -1);
+        row("regex $ not in mid-line at the range end", "аб", "а$", Regex, all, "аб", 0, 1);
+        row("regex lookbehind sees before the range", "аб", "(?<=а)б", Regex, all, "а⟦б⟧", 1, -1);
+        row("regex \\b sees before the range", "скот кот", "\\bкот", Regex, all, "скот ⟦кот⟧", 1, -1);
+        row("regex upward: the last start", "один два", "\\w+", Regex, backward, "один дв⟦а⟧");
+        row("regex upward: a word", "один два три", "\\b\\w+\\b", Regex, backward, "один ⟦два⟧ три", 0, 8);
+
+        // Direction and range.
+        row("upward: the last", "кот кот кот", "кот", 0, backward, "кот кот ⟦кот⟧");
+        row("upward: overlapping, the last start", "аааа", "аа", 0, backward, "аа⟦аа⟧");
+        row("forward: overlapping, the first", "аааа", "аа", 0, forward, "⟦аа⟧аа");
+        row("every match: not overlapping", "ааааа", "аа", 0, all, "⟦аа⟧⟦аа⟧а");
+        row("range: inside", "кот кот кот", "кот", 0, all, "кот ⟦кот⟧ кот", 4, 7);
+        row("range: a match past the end is out", "кот кот кот", "кот", 0, all, "кот кот кот", 1, 6);
+        row("range: upward within", "кот кот кот", "кот", 0, backward, "кот ⟦кот⟧ кот", 0, 10);
+        row("range: forward within", "кот кот кот", "кот", 0, forward, "кот ⟦кот⟧ кот", 1, -1);
+        row("range: regex ends with the range", "кот кот кот", "\\w+", Regex, all, "к⟦от⟧ ⟦ко⟧т кот", 1, 6);
+        row("no match", "кот", "собака", 0, all, "кот");
+        row("no match upward", "кот", "собака", 0, backward, "кот");
+        row("literal line break in the pattern", "а\r\nб", "а\nб", 0, all, "⟦а\r\nб⟧");
+        row("regex signs taken literally", "a.b axb (a.b)", "(a.b)", 0, all, "a.b axb ⟦(a.b)⟧");
+
+        // Patterns that match empty strings.
+        row("empty: а* takes each run once", "баа", "а*", Regex, all, "⟦⟧б⟦аа⟧⟦⟧");
+        row("empty: x* between characters", "аб", "x*", Regex, all, "⟦⟧а⟦⟧б⟦⟧");
+        row("empty: \\b at word edges", "ab вг", "\\b", Regex, all, "⟦⟧ab⟦⟧ ⟦⟧вг⟦⟧");
+        row("empty: a* forward", "баа", "а*", Regex, forward, "б⟦аа⟧", 1, -1);
+        row("empty: a* upward", "баа", "а*", Regex, backward, "баа⟦⟧");
+        row("empty: ^ upward", "аб\r\nвг", "^", Regex, backward, "аб\r\n⟦⟧вг");
+    }
+
+    void search()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, pattern);
+        QFETCH(int, flags);
+        QFETCH(Direction, direction);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QString, expected);
+
+        const TextSearch search(pattern, optionsOf(flags));
+        QVERIFY2(search.isValid(), qPrintable(search.errorText()));
+        const QByteArray bytes = text.toUtf8();
+        const qint64 fromByte = byteOffset(text, from);
+        const qint64 toByte = byteOffset(text, to);
+
+        const QList<SearchMatch> whole =
+            runSearch(search, SearchText::of(bytes), direction, fromByte, toByte);
+        QCOMPARE(describeSplit(-1, marked(bytes, whole)), describeSplit(-1, expected));
+        QCOMPARE(search.lastRunError(), QString());
+
+        for (const qsizetype split : characterStarts(bytes)) {
+            SplitText pieces(bytes, split);
+            const QList<SearchMatch> found = runSearch(search, pieces.text(), direction, fromByte, toByte);
+            QCOMPARE(describeSplit(split, marked(bytes, found)), describeSplit(split, expected));
+            // A literal search reads the pieces in place, never the text gathered.
+            if (!(flags & Regex))
+                QCOMPARE(pieces.contiguousCalls(), 0);
+        }
+    }
+
+    // The groups of a regular expression's match, and a literal's one group.
+    void groups()
+    {
+        const QByteArray bytes = QStringLiteral("Иван Петров").toUtf8();
+        const TextSearch regex(QStringLiteral("(\\w+) (x)?(\\w+)"), optionsOf(Regex));
+        const auto match = regex.findForward(SearchText::of(bytes), 0, bytes.size());
+        QVERIFY(match.has_value());
+        QCOMPARE(match->groups[0], std::make_pair(qint64(0), qint64(bytes.size())));
+        QCOMPARE(match->groups[1], std::make_pair(qint64(0), qint64(8)));
+        QCOMPARE(match->groups[2], std::make_pair(qint64(-1), qint64(-1)));
+        QCOMPARE(match->groups[3], std::make_pair(qint64(9), qint64(bytes.size())));
+        QCOMPARE(match->groups[4], std::make_pair(qint64(-1), qint64(-1)));
+
+        const TextSearch literal(QStringLiteral("петров"), SearchOptions());
+        const auto plain = literal.findForward(SearchText::of(bytes), 0, bytes.size());
+        QVERIFY(plain.has_value());
+        QCOMPARE(plain->groups[0], std::make_pair(qint64(9), qint64(bytes.size())));
+        QCOMPARE(plain->groups[1], std::make_pair(qint64(-1), qint64(-1)));
+    }
+
+    void replacement_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<QString>("replaceWith");
+        QTest::addColumn<QString>("expected");
+
+        auto row = [](const char *name, const char *text, const char *pattern, int flags, const char *replaceWith,
+                      const char *expected) {
+            QTest::newRow(name) << QString::fromUtf8(text) << QString::fromUtf8(pattern) << flags
+                                << QString::fromUtf8(replaceWith) << QString::fromUtf8(expected);
+        };
+        row("groups swapped", "Иван Петров", "(\\w+) (\\w+)", Regex, "$2 $1", "Петров Иван");
+        row("$0 is the whole match", "Иван Петров", "\\w+ \\w+", Regex, "[$0]", "[Иван Петров]");
+        row("$$ is one $", "цена", "(цена)", Regex, "$$1 = $1$", "$1 = цена$");
+        row("an unset group is empty", "б", "(а)|(б)", Regex, "<$1|$2|$7>", "<|б|>");
+        row("regex: a lone LF or CR becomes CR LF", "аб", "(а)(б)", Regex, "$1\n$2\r", "а\r\nб\r\n");
+        row("regex: a group holding a line break", "а\r\nб", "а(\\r\\n)б", Regex, "[$1]", "[\r\n]");
+        row("literal: $1 as it stands", "кот", "кот", 0, "$1$$", "$1$$");
+        row("literal: a lone LF or CR becomes CR LF", "кот", "кот", 0, "к\nо\r\nт\r", "к\r\nо\r\nт\r\n");
+    }
+
+    void replacement()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, pattern);
+        QFETCH(int, flags);
+        QFETCH(QString, replaceWith);
+        QFETCH(QString, expected);
+
+        const TextSearch search(pattern, optionsOf(flags));
+        QVERIFY2(search.isValid(), qPrintable(search.errorText()));
+        const QByteArray bytes = text.toUtf8();
+        for (const qsizetype split : characterStarts(bytes)) {
+            SplitText pieces(bytes, split);
+            const SearchText searched = pieces.text();
+            const auto match = search.findForward(searched, 0, bytes.size());
+            QVERIFY(match.has_value());
+            const QByteArray replaced = search.replacement(*match, searched, replaceWith.toUtf8());
+            QCOMPARE(describeSplit(split, QString::fromUtf8(replaced)), describeSplit(split, expected));
+        }
+    }
+
+    void invalidPattern_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<QString>("error");
+
+        auto row = [](const char *name, const char *pattern, int flags, const char *error) {
+            QTest::newRow(name) << QString::fromUtf8(pattern) << flags << QString::fromUtf8(error);
+        };
+        row("missing )", "(абв", Regex, "Ошибка в регулярном выражении (знак 5): не хватает закрывающей скобки «)»");
+        row("missing ) counted in characters, not bytes", "ёлка(", Regex,
+            "Ошибка в регулярном выражении (знак 6): не хватает закрывающей скобки «)»");
+        row("missing ), Е and Ё as one", "ёлка(е", Regex | YoAsYe,
+            "Ошибка в регулярном выражении (знак 7): не хватает закрывающей скобки «)»");
+        row("unmatched )", "аб)в", Regex,
+            "Ошибка в регулярном выражении (знак 3): закрывающая скобка «)» без открывающей");
+        row("missing ]", "я[абв", Regex,
+            "Ошибка в регулярном выражении (знак 6): не хватает закрывающей скобки «]» набора символов");
+        row("nothing to repeat", "*а", Regex,
+            "Ошибка в регулярном выражении (знак 1): знаку повторения («*», «+», «?» или «{}») нечего повторять");
+        row("\\ at the end", "аб\\", Regex, "Ошибка в регулярном выражении (знак 4): знак «\\» в конце выражения");
+        row("range out of order", "ж[я-а]", Regex,
+            "Ошибка в регулярном выражении (знак 6): диапазон в наборе символов идет в обратном порядке");
+        row("unknown escape", "ф\\i", Regex, "Ошибка в регулярном выражении (знак 3): неизвестный знак после «\\»");
+        row("other errors in PCRE2's words", "(?<1a>x)", Regex,
+            "Ошибка в регулярном выражении (знак 4): subpattern name must start with a non-digit");
+    }
+
+    void invalidPattern()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(int, flags);
+        QFETCH(QString, error);
+
+        const TextSearch search(pattern, optionsOf(flags));
+        QVERIFY(!search.isValid());
+        QCOMPARE(search.errorText(), error);
+        const QByteArray bytes("abc");
+        QVERIFY(!search.findForward(SearchText::of(bytes), 0, 3).has_value());
+        QVERIFY(!search.findBackward(SearchText::of(bytes), 0, 3).has_value());
+        QCOMPARE(search.forEachMatch(SearchText::of(bytes), 0, 3, [](const SearchMatch &) { return true; }), 0);
+    }
+
+    // Backtracking without end stops with a message, in every direction, and
+    // the next search that runs through clears it.
+    void catastrophicRegexStops()
+    {
+        const QByteArray bytes = QByteArray(30, 'a') + 'b';
+        const SearchText text = SearchText::of(bytes);
+        const TextSearch search(QStringLiteral("(a+)+$"), optionsOf(Regex));
+        QVERIFY(search.isValid());
+
+        QVERIFY(!search.findForward(text, 0, bytes.size()).has_value());
+        QCOMPARE(search.lastRunError(), kCatchUp);
+        QVERIFY(!search.findBackward(text, 0, bytes.size()).has_value());
+        QCOMPARE(search.lastRunError(), kCatchUp);
+        QCOMPARE(search.forEachMatch(text, 0, bytes.size(), [](const SearchMatch &) { return true; }), 0);
+        QCOMPARE(search.lastRunError(), kCatchUp);
+
+        const QByteArray easy("aaa");
+        const auto match = search.findForward(SearchText::of(easy), 0, easy.size());
+        QVERIFY(match.has_value());
+        QCOMPARE(match->end, 3);
+        QCOMPARE(search.lastRunError(), QString());
+    }
+
+    // Bytes that are not UTF-8 neither crash nor hang a search, and the
+    // characters around them are still found.
+    void invalidUtf8Text_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<Direction>("direction");
+        QTest::addColumn<int>("count");
+
+        QTest::newRow("literal а") << QStringLiteral("а") << 0 << Direction::All << 3;
+        QTest::newRow("literal а upward") << QStringLiteral("а") << 0 << Direction::Backward << 1;
+        QTest::newRow("literal а whole word") << QStringLiteral("а") << int(WholeWord) << Direction::All << 2;
+        QTest::newRow("regex .") << QStringLiteral(".") << int(Regex) << Direction::All << 4;
+        QTest::newRow("regex \\w+") << QStringLiteral("\\w+") << int(Regex) << Direction::All << 3;
+        QTest::newRow("regex x*") << QStringLiteral("x*") << int(Regex) << Direction::All << 8;
+        QTest::newRow("regex а upward") << QStringLiteral("а") << int(Regex) << Direction::Backward << 1;
+    }
+    void invalidUtf8Text()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(int, flags);
+        QFETCH(Direction, direction);
+        QFETCH(int, count);
+
+        // A lone lead byte, a stray continuation byte, bytes never used, a
+        // truncated three-byte character at the end.
+        const QByteArray bytes = QByteArray("\xD0") + "а" + "\x80" + "а" + "\xFF\xFE" + "а" + "b" + "\xE2\x82";
+        const TextSearch search(pattern, optionsOf(flags));
+        for (const qsizetype split : characterStarts(bytes)) {
+            SplitText pieces(bytes, split);
+            const QList<SearchMatch> found = runSearch(search, pieces.text(), direction, 0, bytes.size());
+            QCOMPARE(found.size(), count);
+            for (const SearchMatch &match : found)
+                QVERIFY(QString::fromUtf8(bytes.mid(match.start, match.end - match.start)).indexOf(QChar(0xFFFD)) < 0);
+        }
+    }
+
+    // A long run of stray continuation bytes (no character takes them in)
+    // between two letters: each search steps over it and finds both.
+    void strayContinuationBytes_data()
+    {
+        QTest::addColumn<int>("flags");
+        QTest::newRow("literal") << 0;
+        QTest::newRow("literal, whole word") << int(WholeWord);
+        QTest::newRow("regex") << int(Regex);
+        QTest::newRow("regex, whole word") << (Regex | WholeWord);
+    }
+    void strayContinuationBytes()
+    {
+        QFETCH(int, flags);
+        const QByteArray letter = QStringLiteral("я").toUtf8();
+        const QByteArray bytes = letter + QByteArray(20000, '\x80') + letter;
+        const TextSearch search(QStringLiteral("Я"), optionsOf(flags));
+        for (const qsizetype split : {qsizetype(0), qsizetype(5000), bytes.size() - 2}) {
+            SplitText pieces(bytes, split);
+            const SearchText text = pieces.text();
+            const QList<SearchMatch> all = runSearch(search, text, Direction::All, 0, bytes.size());
+            QCOMPARE(all.size(), 2);
+            QCOMPARE(all[0].start, 0);
+            QCOMPARE(all[1].start, bytes.size() - 2);
+            const auto last = search.findBackward(text, 0, bytes.size());
+            QVERIFY(last.has_value());
+            QCOMPARE(last->start, bytes.size() - 2);
+            const auto first = search.findBackward(text, 0, bytes.size() - 1);
+            QVERIFY(first.has_value());
+            QCOMPARE(first->start, 0);
+            // From inside the run, forward.
+            const auto next = search.findForward(text, 7001, bytes.size());
+            QVERIFY(next.has_value());
+            QCOMPARE(next->start, bytes.size() - 2);
+        }
+    }
+
+    // Upward over a long text: the match nearest the end of the range,
+    // wherever it falls against the blocks the search reads backward.
+    void upwardAcrossBlocks_data()
+    {
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<int>("distance"); // bytes from the match's end to the text's end
+
+        for (const int flags : {0, int(Regex)}) {
+            for (const int distance : {0, 1, 100, 4095, 4096, 4097, 8191, 65535, 65536, 65537, 200001}) {
+                const QString name = QStringLiteral("%1, %2 bytes from the end")
+                                         .arg(flags ? QStringLiteral("regex") : QStringLiteral("literal"))
+                                         .arg(distance);
+                QTest::newRow(qPrintable(name)) << flags << distance;
+            }
+        }
+    }
+    void upwardAcrossBlocks()
+    {
+        QFETCH(int, flags);
+        QFETCH(int, distance);
+
+        const QByteArray word = QStringLiteral("Щука").toUtf8();
+        // An earlier one at byte 10, Cyrillic words up to the last one, and
+        // `distance` bytes of Latin after it.
+        QByteArray bytes = QStringLiteral("аб вг ").toUtf8() + word;
+        const QByteArray filler = QStringLiteral(" аб вг").toUtf8();
+        while (bytes.size() < 300000 - distance)
+            bytes += filler;
+        const qsizetype at = bytes.size();
+        bytes += word;
+        QByteArray tail;
+        while (tail.size() < distance)
+            tail += "ab cd ";
+        bytes += tail.left(distance);
+
+        const TextSearch search(QStringLiteral("щука"), optionsOf(flags));
+        qsizetype middle = bytes.size() / 2;
+        while ((static_cast<unsigned char>(bytes[middle]) & 0xC0) == 0x80)
+            --middle;
+        for (const qsizetype split : {bytes.size(), middle, at + 2}) {
+            SplitText pieces(bytes, split);
+            const SearchText text = pieces.text();
+            const auto last = search.findBackward(text, 0, bytes.size());
+            QVERIFY(last.has_value());
+            QCOMPARE(last->start, at);
+            // With the range ending inside that one, the earlier one.
+            const auto earlier = search.findBackward(text, 0, at + word.size() - 1);
+            QVERIFY(earlier.has_value());
+            QCOMPARE(earlier->start, 10);
+            const auto none = search.findBackward(text, 11, at + word.size() - 1);
+            QVERIFY(!none.has_value());
+        }
+    }
+
+    // Literal search (and a regular expression of the same letters) against
+    // a naive search over characters, on pseudo-random texts of Cyrillic and
+    // Latin letters, Е/Ё, digits, "_", spaces and line breaks, split at a
+    // random character.
+    void againstNaiveSearch()
+    {
+        const QStringList textTokens = {
+            QStringLiteral("а"), QStringLiteral("А"), QStringLiteral("е"), QStringLiteral("Е"), QStringLiteral("ё"),
+            QStringLiteral("Ё"), QStringLiteral("б"), QStringLiteral("Б"), QStringLiteral("я"), QStringLiteral("Р"),
+            QStringLiteral("р"), QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("_"),
+            QStringLiteral("1"), QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("."), QStringLiteral("\r\n"),
+            QStringLiteral("«"), QStringLiteral("€"),
+        };
+        QRandomGenerator random(20240611);
+        for (int round = 0; round < 600; ++round) {
+            const int length = round % 50 == 0 ? 3000 : int(random.bounded(1, 120));
+            QStringList text;
+            for (int i = 0; i < length; ++i)
+                text << textTokens[int(random.bounded(textTokens.size()))];
+            QStringList pattern;
+            const int patternLength = int(random.bounded(1, 4));
+            if (random.bounded(2) == 0 && length > patternLength) {
+                const int start = int(random.bounded(length - patternLength));
+                pattern = text.mid(start, patternLength);
+            } else {
+                for (int i = 0; i < patternLength; ++i)
+                    pattern << textTokens[int(random.bounded(textTokens.size()))];
+            }
+            const int flags = int(random.bounded(16)) & ~Regex;
+            compareWithNaive(text, pattern, flags, random);
+            compareWithNaive(text, pattern, flags | Regex, random);
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+
+private:
+    static QString canonical(const QString &token, int flags)
+    {
+        QString folded = (flags & MatchCase) ? token : token.toCaseFolded();
+        if (flags & YoAsYe)
+            folded.replace(QChar(0x0451), QChar(0x0435)).replace(QChar(0x0401), QChar(0x0415));
+        return folded;
+    }
+    static bool isWordToken(const QString &token)
+    {
+        return token.size() == 1 && (token[0].isLetterOrNumber() || token[0] == u'_');
+    }
+    // The pattern for a regular expression: its signs escaped, its letters as they are.
+    static QString asRegex(const QStringList &pattern)
+    {
+        QString out;
+        for (const QString &token : pattern)
+            out += token == QStringLiteral(".") || token == QStringLiteral(" ") ? QStringLiteral("\\") + token : token;
+        return out;
+    }
+
+    void compareWithNaive(const QStringList &text, const QStringList &pattern, int flags, QRandomGenerator &random)
+    {
+        QList<qint64> offsets{0}; // byte offset of each token, and of the end
+        QByteArray bytes;
+        for (const QString &token : text) {
+            bytes += token.toUtf8();
+            offsets << bytes.size();
+        }
+        const qsizetype n = text.size();
+        const qsizetype m = pattern.size();
+        auto matchesAt = [&](qsizetype i) {
+            if (i + m > n)
+                return false;
+            for (qsizetype k = 0; k < m; ++k)
+                if (canonical(text[i + k], flags) != canonical(pattern[k], flags))
+                    return false;
+            if (flags & WholeWord)
+                return (i == 0 || !isWordToken(text[i - 1])) && (i + m == n || !isWordToken(text[i + m]));
+            return true;
+        };
+        auto describe = [&](const QList<SearchMatch> &found) {
+            QStringList parts;
+            for (const SearchMatch &match : found)
+                parts << QStringLiteral("%1-%2").arg(match.start).arg(match.end);
+            return parts.join(u' ');
+        };
+        auto reference = [&](qsizetype i) {
+            SearchMatch match;
+            match.start = offsets[i];
+            match.end = offsets[i + m];
+            return match;
+        };
+
+        QList<SearchMatch> every;
+        for (qsizetype i = 0; i + m <= n;) {
+            if (matchesAt(i)) {
+                every << reference(i);
+                i += m;
+            } else {
+                ++i;
+            }
+        }
+        const qsizetype fromToken = random.bounded(int(n + 1));
+        const qsizetype toToken = fromToken + random.bounded(int(n - fromToken + 1));
+        QList<SearchMatch> first, last;
+        for (qsizetype i = fromToken; i + m <= toToken; ++i) {
+            if (matchesAt(i)) {
+                if (first.isEmpty())
+                    first << reference(i);
+                last = {reference(i)};
+            }
+        }
+
+        const QList<qsizetype> starts = characterStarts(bytes);
+        const qsizetype split = starts[int(random.bounded(starts.size()))];
+        SplitText pieces(bytes, split);
+        const SearchText searched = pieces.text();
+        const TextSearch search(flags & Regex ? asRegex(pattern) : pattern.join(QString()), optionsOf(flags));
+        const QString context = QStringLiteral("text «%1», pattern «%2», flags %3, split at %4, range %5-%6: ")
+                                    .arg(text.join(QString()), pattern.join(QString()))
+                                    .arg(flags)
+                                    .arg(split)
+                                    .arg(offsets[fromToken])
+                                    .arg(offsets[toToken]);
+        QCOMPARE(context + describe(runSearch(search, searched, Direction::All, 0, bytes.size())),
+                 context + describe(every));
+        const qint64 from = offsets[fromToken];
+        const qint64 to = offsets[toToken];
+        QCOMPARE(context + describe(runSearch(search, searched, Direction::Forward, from, to)),
+                 context + describe(first));
+        QCOMPARE(context + describe(runSearch(search, searched, Direction::Backward, from, to)),
+                 context + describe(last));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTextSearch)
+#include "test_text_search.moc"
