@@ -8,6 +8,9 @@
 //   bench_documents 100 --journal-paste
 //                            pastes 100 MB into a new window, twice, and
 //                            measures what journaling each paste costs
+//   bench_documents 100 --find
+//                            replaces a word with about a million matches,
+//                            undoes it, and types with the find window open
 //   bench_documents 100 --keys-only
 //                            opens the 100 MB document and only types, without
 //                            and with accessibility (scripts/bench runs this
@@ -20,6 +23,7 @@
 #include "document_form.h"
 #include "document_io.h"
 #include "figures.h"
+#include "find_form.h"
 #include "main_form.h"
 #include "journal.h"
 #include "recovery.h"
@@ -30,6 +34,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -37,6 +42,7 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QWindow>
 
 #include <algorithm>
@@ -62,6 +68,9 @@ constexpr double kBoldVsSmall = 3.0;
 constexpr double kPeakVsFile = 4.5;   // on the largest document
 constexpr double kJournalPauseOverWriteMs = 100.0; // the interface's longest pause while a paste is journaled, beyond writing its bytes
 constexpr double kJournalExtraMemory = 0.10;       // extra peak memory while journaling a paste, as a share of the text
+constexpr double kReplaceAllVsFloor = 3.0;    // replace all, beside building the replaced text in one pass
+constexpr double kReplaceAllPeakVsText = 3.0; // replace all's extra peak memory, in texts
+constexpr int kFindKeystrokes = 300;
 
 double msSince(const QElapsedTimer &timer)
 {
@@ -607,6 +616,134 @@ int runJournalPaste(int sizeMiB)
     return 0;
 }
 
+// Replace all of a word with about a million matches in the document, beside
+// the floor of building the replaced text in one pass; its undo; and typing
+// in the middle with the find window open and marking the matches in sight.
+int runFind(int sizeMiB)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("document.txt"));
+    if (!dir.isValid() || !makeFile(source, sizeMiB * kMiB)) {
+        std::printf("cannot write the document\n");
+        return 0;
+    }
+    BenchWindow window(dir.path());
+    showAndWait(window);
+    double openMs = 0;
+    SciEditor *editor = openAndPaint(window, source, openMs);
+    auto *form = dynamic_cast<DocumentForm *>(window.activeDocumentWindow());
+    if (!editor || !form) {
+        std::printf("the open command made no window\n");
+        return 0;
+    }
+    TextBox &box = form->textBox();
+    const qint64 textBytes = box.textSize();
+    const auto checksum = [&box] {
+        quint32 crc = 0;
+        for (const QByteArrayView piece : box.textPieces())
+            crc = Crc32c(piece, crc);
+        return crc;
+    };
+    const quint32 original = checksum();
+    const QByteArray word = QStringLiteral("же").toUtf8();
+    const QByteArray replacement = QStringLiteral("уже").toUtf8();
+    std::printf("== find and replace in the %d MB document (%lld MiB of UTF-8) ==\n", sizeMiB, textBytes / kMiB);
+
+    // The floor: the replaced text built in memory in one pass over the two
+    // pieces, the matches found with memmem.
+    qint64 matches = 0;
+    const double floorMs = medianOfThree([&] {
+        const QList<QByteArrayView> pieces = box.textPieces();
+        QByteArray out;
+        out.reserve(textBytes + textBytes / 8);
+        matches = 0;
+        for (const QByteArrayView piece : pieces) {
+            const char *at = piece.data();
+            const char *end = at + piece.size();
+            while (const void *found = memmem(at, size_t(end - at), word.data(), size_t(word.size()))) {
+                const char *hit = static_cast<const char *>(found);
+                out.append(at, hit - at).append(replacement);
+                at = hit + word.size();
+                ++matches;
+            }
+            out.append(at, end - at);
+        }
+        if (out.size() < textBytes)
+            std::printf("  ! the floor built %lld bytes\n", qint64(out.size()));
+    });
+
+    FindRequest request;
+    request.findText = QString::fromUtf8(word);
+    request.replaceText = QString::fromUtf8(replacement);
+    request.options.matchCase = true;
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    const bool peakReset = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+    clear.close();
+    const qint64 kibBefore = procStatusKiB(QStringLiteral("self"), "VmRSS");
+    QElapsedTimer timer;
+    timer.start();
+    const FindOutcome outcome = window.logic().find().replaceAll(request);
+    const double replaceMs = msSince(timer);
+    const qint64 kibPeak = procStatusKiB(QStringLiteral("self"), "VmHWM");
+    if (outcome.message != FindCommands::replacedText(matches))
+        std::printf("  ! replace all said \"%s\", the floor found %lld\n", qUtf8Printable(outcome.message), matches);
+    const double peakShare = double(kibPeak - kibBefore) * 1024 / double(textBytes);
+    std::printf("  replace all, %lld matches: %8.1f ms; the floor %.1f ms: %.1fx   [%s] within %.0fx\n", matches,
+                replaceMs, floorMs, replaceMs / floorMs, verdict(replaceMs <= kReplaceAllVsFloor * floorMs),
+                kReplaceAllVsFloor);
+    std::printf("  replace all, extra peak memory: %.0f MiB, %.2fx the text   [%s] under %.0fx%s\n",
+                double(kibPeak - kibBefore) / 1024, peakShare, verdict(peakReset && peakShare < kReplaceAllPeakVsText),
+                kReplaceAllPeakVsText, peakReset ? "" : " (the peak could not be reset)");
+    timer.restart();
+    box.undo();
+    const double undoMs = msSince(timer);
+    const bool restored = box.textSize() == textBytes && checksum() == original;
+    std::printf("  its undo: %8.1f ms, %s   [%s] as fast as the replacement\n", undoMs,
+                restored ? "the text exactly as before" : "THE TEXT DIFFERS", verdict(restored && undoMs <= replaceMs));
+
+    // Typing in the middle with the find window open: each key, then the
+    // marks it brings about, are counted; the pause between them is not.
+    const long middle = sci(editor, Sci::SCI_POSITIONFROMLINE, sci(editor, Sci::SCI_LINEFROMPOSITION, long(textBytes / 2)));
+    editor->goToPosition(middle);
+    editor->SendScintilla(Sci::SCI_SETFIRSTVISIBLELINE, sci(editor, Sci::SCI_LINEFROMPOSITION, middle) - 10);
+    box.select(middle, middle);
+    window.logic().openFind();
+    FindForm *find = window.findForm();
+    request.findText = QString::fromUtf8(replacement);
+    find->findChild<QComboBox *>(QStringLiteral("FindText"))->setEditText(request.findText);
+    editor->setFocus();
+    QCoreApplication::processEvents();
+    const QString letters = QStringLiteral("жыпрокалдэ");
+    std::vector<double> keys;
+    for (int i = 0; i < kFindKeystrokes; ++i) {
+        const QString text = letters.mid(i % letters.size(), 1);
+        const int key = text.toUpper().at(0).unicode();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QElapsedTimer keyTimer;
+        keyTimer.start();
+        QApplication::sendEvent(editor, &press);
+        QApplication::sendEvent(editor, &release);
+        editor->viewport()->repaint();
+        QCoreApplication::processEvents();
+        double ms = msSince(keyTimer);
+        // The marks are redrawn a moment after the typing stops.
+        QThread::msleep(50);
+        keyTimer.restart();
+        QCoreApplication::processEvents();
+        editor->viewport()->repaint();
+        ms += msSince(keyTimer);
+        keys.push_back(ms);
+    }
+    const auto [from, to] = editor->visibleRange();
+    const qsizetype marked = FindCommands::matchesBetween(box, request, from, to).size();
+    const double p95 = percentile(keys, 0.95);
+    std::printf("  typing in the middle, the find window open (%lld matches marked in sight): keystroke p95 %.2f ms   [%s] under %.0f ms\n",
+                qint64(marked), p95, verdict(p95 < kKeystrokeP95Ms), kKeystrokeP95Ms);
+    std::fflush(stdout);
+    return 0;
+}
+
 // Every size, each in a child process.
 int runAll(const QString &program)
 {
@@ -616,6 +753,7 @@ int runAll(const QString &program)
     for (const int size : kSizesMiB)
         runs << QStringList{QString::number(size)};
     runs << QStringList{QString::number(kSizesMiB.last()), QStringLiteral("--journal-paste")};
+    runs << QStringList{QString::number(kSizesMiB.last()), QStringLiteral("--find")};
     for (const QStringList &arguments : runs) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -645,11 +783,13 @@ int main(int argc, char *argv[])
         bool ok = false;
         const int size = args.at(1).toInt(&ok);
         if (!ok || size < 1 || size > 1500) {
-            std::fprintf(stderr, "usage: %s [size in MB, 1..1500 [--keys-only | --journal-paste]]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [size in MB, 1..1500 [--keys-only | --journal-paste | --find]]\n", argv[0]);
             return 2;
         }
         if (args.contains(QLatin1String("--journal-paste")))
             return runJournalPaste(size);
+        if (args.contains(QLatin1String("--find")))
+            return runFind(size);
         return runSize(size, args.contains(QLatin1String("--keys-only")));
     }
     return runAll(QCoreApplication::applicationFilePath());

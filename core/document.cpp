@@ -1,5 +1,8 @@
 #include "document.h"
 
+#include <algorithm>
+#include <cstring>
+
 QByteArray NormaliseLineEnds(QByteArrayView utf8)
 {
     QByteArray out;
@@ -17,6 +20,24 @@ QByteArray NormaliseLineEnds(QByteArrayView utf8)
         }
     }
     return out;
+}
+
+bool HasLoneLineBreak(QByteArrayView utf8)
+{
+    // Every LF after a CR, and as many CRs as such LFs: a block of a
+    // document, which has none, is read at the speed of memchr and count.
+    const char *begin = utf8.data();
+    const char *end = begin + utf8.size();
+    qsizetype pairs = 0;
+    for (const char *at = begin; at < end; ++at) {
+        at = static_cast<const char *>(std::memchr(at, '\n', size_t(end - at)));
+        if (!at)
+            break;
+        if (at == begin || at[-1] != '\r')
+            return true;
+        ++pairs;
+    }
+    return std::count(begin, end, '\r') != pairs;
 }
 
 QString UntitledPrefix(DocumentKind kind)

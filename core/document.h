@@ -50,6 +50,53 @@ public:
     // An edit made as a load is: no hook, no undo history. False, and the text
     // untouched, when it does not fit the text.
     virtual bool replayEdit(qint64 position, qint64 removed, QByteArrayView inserted) = 0;
+
+    // The bytes from `from` to `to` in place, in one piece or two that follow
+    // one another, each starting at a character; nothing is copied.
+    virtual QList<QByteArrayView> textPieces(qint64 from, qint64 to) const
+    {
+        return {textView().sliced(from, to - from)};
+    }
+    // The same bytes as one piece, in place (the editor may move its buffer's
+    // gap out of the way to give them).
+    virtual QByteArrayView textRange(qint64 from, qint64 to) const { return textView().sliced(from, to - from); }
+
+    // The selection as byte offsets, start <= end; both at the caret when
+    // nothing is selected.
+    virtual qint64 selectionStart() const = 0;
+    virtual qint64 selectionEnd() const = 0;
+    // Selects the bytes from start to end, the caret at end (at start with
+    // caretAtStart), and scrolls them into view.
+    virtual void select(qint64 start, qint64 end, bool caretAtStart = false) = 0;
+    // Replaces the bytes from start to end as an ordinary edit, told to the
+    // hook; lone CR or LF in the text become CR LF.
+    virtual void replaceRange(qint64 start, qint64 end, QByteArrayView utf8) = 0;
+
+    // Every edit between the two is one step of undo; they nest.
+    virtual void beginUndoStep() = 0;
+    virtual void endUndoStep() = 0;
+    virtual bool canUndo() const = 0;
+    virtual bool canRedo() const = 0;
+    virtual void undo() = 0;
+    virtual void redo() = 0;
+
+    // Lines as a reader counts them: one more than the line breaks.
+    virtual qint64 lineCount() const = 0;
+    // The caret at the start of the line (from 0), nothing selected, the line
+    // scrolled into view.
+    virtual void goToLine(qint64 line) = 0;
+};
+
+// The edits made while it lives are one step of undo.
+class UndoStep {
+public:
+    explicit UndoStep(TextBox &box) : m_box(box) { m_box.beginUndoStep(); }
+    ~UndoStep() { m_box.endUndoStep(); }
+    UndoStep(const UndoStep &) = delete;
+    UndoStep &operator=(const UndoStep &) = delete;
+
+private:
+    TextBox &m_box;
 };
 
 // One open document.
@@ -78,6 +125,8 @@ constexpr bool EditFits(qint64 textSize, qint64 position, qint64 removed)
 
 // Lone CR and lone LF become CR LF; CR LF stays.
 QByteArray NormaliseLineEnds(QByteArrayView utf8);
+// Whether the text holds a CR or an LF that is not part of a CR LF.
+bool HasLoneLineBreak(QByteArrayView utf8);
 
 // The first four characters of the untitled captions of a kind of window.
 QString UntitledPrefix(DocumentKind kind);

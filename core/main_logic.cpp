@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 QString MenuItemName(MenuItem item)
 {
     return QString::fromLatin1(kMenuItems[int(item)].objectName);
@@ -48,7 +50,8 @@ std::optional<Notice> CheckImage(const ImageTagInput &input)
 
 MainLogic::MainLogic(Toolkit &toolkit, QString programDirectory, int journalFlushMs)
     : m_tk(toolkit), m_programDirectory(std::move(programDirectory)),
-      m_recovery(std::make_unique<RecoveryStore>(m_programDirectory + QStringLiteral("/recovery"), journalFlushMs))
+      m_recovery(std::make_unique<RecoveryStore>(m_programDirectory + QStringLiteral("/recovery"), journalFlushMs)),
+      m_find(toolkit)
 {
     m_menu.fill(true);
     m_recovery->onTroubleChanged = [this] { tellRecoveryTrouble(); };
@@ -327,6 +330,7 @@ bool MainLogic::mayCloseWindow(DocumentWindow *window)
     m_recovery->forget(window);
     m_unread.remove(window);
     m_files.remove(window);
+    m_find.forget(window);
     File_Close();
     return true;
 }
@@ -567,6 +571,73 @@ void MainLogic::clearDocument()
 {
     if (DocumentWindow *window = m_tk.activeDocumentWindow())
         window->textBox().clearText();
+}
+
+void MainLogic::undo()
+{
+    if (DocumentWindow *window = m_tk.activeDocumentWindow())
+        window->textBox().undo();
+}
+
+void MainLogic::redo()
+{
+    if (DocumentWindow *window = m_tk.activeDocumentWindow())
+        window->textBox().redo();
+}
+
+void MainLogic::openFind()
+{
+    // Nothing to search without a document (its menu is hidden then).
+    DocumentWindow *window = m_tk.activeDocumentWindow();
+    if (!window)
+        return;
+    // The selection up to its first line break, as the find box holds one
+    // line; read in place, as the selection may be the whole of a huge text.
+    const TextBox &box = window->textBox();
+    QByteArray firstLine;
+    for (const QByteArrayView piece : box.textPieces(box.selectionStart(), box.selectionEnd())) {
+        const auto lineBreak = std::find_if(piece.begin(), piece.end(), [](char c) { return c == '\r' || c == '\n'; });
+        firstLine.append(piece.first(lineBreak - piece.begin()));
+        if (lineBreak != piece.end())
+            break;
+    }
+    m_tk.showFindDialog(QString::fromUtf8(firstLine));
+}
+
+void MainLogic::goToLine()
+{
+    DocumentWindow *window = m_tk.activeDocumentWindow();
+    if (!window)
+        return;
+    const std::optional<qint64> line = m_tk.askLineNumber(window->textBox().lineCount());
+    // The dialog is modal: the window it asked about is still the active one.
+    if (line && m_tk.activeDocumentWindow() == window)
+        window->textBox().goToLine(*line - 1);
+}
+
+std::optional<qint64> ParseLineNumber(const QString &typed, qint64 lineCount)
+{
+    const QString trimmed = typed.trimmed();
+    // Digits only: no sign, no spaces inside, no other form of number.
+    if (trimmed.isEmpty() || trimmed.size() > 18)
+        return std::nullopt;
+    for (const QChar c : trimmed)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    const qint64 line = trimmed.toLongLong();
+    if (line < 1 || line > lineCount)
+        return std::nullopt;
+    return line;
+}
+
+QString LineNumberPrompt(qint64 lineCount)
+{
+    return QStringLiteral("Номер строки (1–%1):").arg(lineCount);
+}
+
+QString LineNumberRefusal(qint64 lineCount)
+{
+    return QStringLiteral("Введите целое число от 1 до %1.").arg(lineCount);
 }
 
 void MainLogic::convert()

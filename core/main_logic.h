@@ -1,5 +1,6 @@
 #pragma once
 
+#include "find_commands.h"
 #include "recovery.h"
 #include "settings.h"
 #include "toolkit.h"
@@ -21,6 +22,13 @@ DocumentKind KindForFilter(int filterIndex);
 // The kind of window a file named outside the open dialog opens in: HTML for
 // ".html", ".htm" and ".hta", text for any other name.
 DocumentKind KindForName(const QString &path);
+
+// The go-to-line dialog's rule: a whole number from 1 to lineCount, spaces
+// around it allowed; nothing for anything else.
+std::optional<qint64> ParseLineNumber(const QString &typed, qint64 lineCount);
+// The go-to-line dialog's prompt and the message for a number it refuses.
+QString LineNumberPrompt(qint64 lineCount);
+QString LineNumberRefusal(qint64 lineCount);
 
 // The image dialog's rule: a picture must be chosen.
 std::optional<Notice> CheckImage(const ImageTagInput &input);
@@ -52,6 +60,8 @@ public:
     void shutDown();
     // The journals of unsaved edits, in recovery/ beside the settings files.
     RecoveryStore &recovery() { return *m_recovery; }
+    // Find and replace in the document windows.
+    FindCommands &find() { return m_find; }
 
     qint16 openCount() const { return m_openCount; }
     const SettingsLine &settingsLine() const { return m_settingsLine; }
@@ -94,6 +104,11 @@ public:
     void paste();
     void clearDocument();
     void convert();
+    void undo();
+    void redo();
+    // The find window, starting from the selection's first line.
+    void openFind();
+    void goToLine();
 
     // Insert menu.
     void wrap(const QString &openingTag, const QString &closingTag);
@@ -158,4 +173,5 @@ private:
     // Save asks before writing over a file another program changed since.
     QHash<DocumentWindow *, FileStamp> m_files;
     std::unique_ptr<RecoveryStore> m_recovery;
+    FindCommands m_find;
 };

@@ -110,4 +110,10 @@ public:
     virtual bool askConvert(const QString &fileName, const Commit<ConvertRequest> &writePage) = 0;
     virtual void showDocumentInfo(const DocumentInfo &info) = 0;
     virtual bool askOptions(const OptionsState &state, const Commit<OptionsState> &applyOptions) = 0;
+    // The go-to-line dialog: a line number from 1 to lineCount, as checked
+    // by ParseLineNumber, or nothing when cancelled.
+    virtual std::optional<qint64> askLineNumber(qint64 lineCount) = 0;
+    // The find and replace window, which stays open beside the documents,
+    // with findText in its "find" box when it is not empty.
+    virtual void showFindDialog(const QString &findText) = 0;
 };

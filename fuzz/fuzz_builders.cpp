@@ -10,6 +10,7 @@
 #include "file_links.h"
 #include "font_tag.h"
 #include "fuzz_check.h"
+#include "fuzz_text_box.h"
 #include "paragraph.h"
 #include "tags.h"
 
@@ -91,7 +92,7 @@ private:
     qsizetype m_at = 0;
 };
 
-class SelectionBox : public TextBox {
+class SelectionBox : public fuzz::LoadingTextBox {
 public:
     QByteArray selection;
     QByteArray replacedBy;

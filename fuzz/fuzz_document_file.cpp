@@ -10,6 +10,7 @@
 #include "document.h"
 #include "document_io.h"
 #include "fuzz_check.h"
+#include "fuzz_text_box.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -34,7 +35,7 @@ QString tempFolder()
     return dir.path();
 }
 
-class LoadedBox : public TextBox {
+class LoadedBox : public fuzz::LoadingTextBox {
 public:
     QByteArray loaded;
     qsizetype expected = -1;

@@ -8,6 +8,7 @@
 // the text it gives back is the text after those edits, never another.
 
 #include "fuzz_check.h"
+#include "fuzz_text_box.h"
 #include "journal.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -17,7 +18,7 @@
 namespace {
 
 // The text of a window, as the editor keeps it, for the one replay path.
-class BytesBox : public TextBox {
+class BytesBox : public fuzz::LoadingTextBox {
 public:
     QByteArray text;
     QByteArrayView textView() const override { return text; }

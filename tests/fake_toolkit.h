@@ -28,31 +28,81 @@ public:
     {
         m_text = utf8.toByteArray();
         m_selStart = m_selEnd = 0;
+        forgetUndo();
     }
     // An ordinary edit, as the editor makes it: told to the hook.
     void clearText() override
     {
-        if (!m_text.isEmpty()) {
-            if (m_hook)
-                m_hook(0, m_text.size(), {});
-            changed();
-        }
-        m_text.clear();
+        replaceRange(0, m_text.size(), {});
         m_selStart = m_selEnd = 0;
     }
     QByteArray selectedText() const override { return m_text.mid(m_selStart, m_selEnd - m_selStart); }
-    // The editor tells a replacement as a deletion, then an insertion.
     void replaceSelection(QByteArrayView utf8) override
     {
+        const qsizetype start = m_selStart;
         const QByteArray inserted = NormaliseLineEnds(utf8);
-        if (m_hook && m_selEnd > m_selStart)
-            m_hook(m_selStart, m_selEnd - m_selStart, {});
+        replaceRange(start, m_selEnd, inserted);
+        m_selStart = m_selEnd = start + inserted.size();
+    }
+    // The editor tells a replacement as a deletion, then an insertion; each
+    // edit outside a step is a step of its own.
+    void replaceRange(qint64 start, qint64 end, QByteArrayView utf8) override
+    {
+        const QByteArray inserted = NormaliseLineEnds(utf8);
+        if (end <= start && inserted.isEmpty())
+            return;
+        if (m_stepDepth == 0 || !m_stepOpened) {
+            m_undo.append(m_text);
+            m_redo.clear();
+            m_stepOpened = m_stepDepth > 0;
+        }
+        if (m_hook && end > start)
+            m_hook(start, end - start, {});
+        m_text.replace(start, end - start, inserted);
         if (m_hook && !inserted.isEmpty())
-            m_hook(m_selStart, 0, inserted);
-        if (m_selEnd > m_selStart || !inserted.isEmpty())
-            changed();
-        m_text.replace(m_selStart, m_selEnd - m_selStart, inserted);
-        m_selStart = m_selEnd = m_selStart + inserted.size();
+            m_hook(start, 0, inserted);
+        changed();
+    }
+    qint64 selectionStart() const override { return m_selStart; }
+    qint64 selectionEnd() const override { return m_selEnd; }
+    void select(qint64 start, qint64 end, bool caretAtStart = false) override
+    {
+        m_selStart = start, m_selEnd = end;
+        caretFirst = caretAtStart;
+    }
+    void beginUndoStep() override
+    {
+        if (m_stepDepth++ == 0)
+            m_stepOpened = false;
+    }
+    void endUndoStep() override { --m_stepDepth; }
+    bool canUndo() const override { return !m_undo.isEmpty(); }
+    bool canRedo() const override { return !m_redo.isEmpty(); }
+    // The text before the step, told to the hook as one replacement.
+    void undo() override
+    {
+        if (m_undo.isEmpty())
+            return;
+        m_redo.append(m_text);
+        restore(m_undo.takeLast());
+    }
+    void redo() override
+    {
+        if (m_redo.isEmpty())
+            return;
+        m_undo.append(m_text);
+        restore(m_redo.takeLast());
+    }
+    qint64 lineCount() const override { return m_text.count("\r\n") + 1; }
+    void goToLine(qint64 line) override
+    {
+        qsizetype at = 0;
+        for (qint64 i = 0; i < line && at >= 0; ++i) {
+            at = m_text.indexOf("\r\n", at);
+            if (at >= 0)
+                at += 2;
+        }
+        setCaret(at < 0 ? m_text.size() : at);
     }
     void setEditHook(EditHook hook) override { m_hook = std::move(hook); }
     bool replayEdit(qint64 position, qint64 removed, QByteArrayView inserted) override
@@ -60,15 +110,16 @@ public:
         if (!EditFits(m_text.size(), position, removed))
             return false;
         m_text.replace(position, removed, inserted);
+        forgetUndo();
         return true;
     }
     bool hooked() const { return bool(m_hook); }
-    void beginLoad(qsizetype) override { m_text.clear(), m_selStart = m_selEnd = 0, ++loads; }
+    // Neither a load nor a replay can be undone.
+    void beginLoad(qsizetype) override { m_text.clear(), m_selStart = m_selEnd = 0, ++loads, forgetUndo(); }
     void appendLoaded(QByteArrayView utf8) override { m_text.append(utf8); }
     void endLoad() override {}
 
     // byte offsets into the UTF-8 text
-    void select(qsizetype start, qsizetype end) { m_selStart = start, m_selEnd = end; }
     void selectText(const QByteArray &what)
     {
         const qsizetype at = m_text.indexOf(what);
@@ -82,14 +133,33 @@ public:
     // editor tells its document window.
     std::function<void()> onEdit;
 
+    bool caretFirst = false;
+
 private:
     void changed()
     {
         if (onEdit)
             onEdit();
     }
+    void forgetUndo() { m_undo.clear(), m_redo.clear(); }
+    void restore(const QByteArray &text)
+    {
+        if (m_hook) {
+            if (!m_text.isEmpty())
+                m_hook(0, m_text.size(), {});
+            if (!text.isEmpty())
+                m_hook(0, 0, text);
+        }
+        m_text = text;
+        m_selStart = m_selEnd = std::min(m_selEnd, m_text.size());
+        changed();
+    }
 
     QByteArray m_text;
+    QList<QByteArray> m_undo;
+    QList<QByteArray> m_redo;
+    int m_stepDepth = 0;
+    bool m_stepOpened = false;
     EditHook m_hook;
     qsizetype m_selStart = 0;
     qsizetype m_selEnd = 0;
@@ -250,6 +320,13 @@ public:
         return options.run(*this, applyOptions).has_value();
     }
 
+    std::optional<qint64> askLineNumber(qint64 lineCount) override
+    {
+        lineCountsAsked << lineCount;
+        return lineNumbers.isEmpty() ? std::nullopt : lineNumbers.takeFirst();
+    }
+    void showFindDialog(const QString &findText) override { findDialogTexts << findText; }
+
     FakeWindow *window(int i) { return windows.at(i).get(); }
     FakeWindow *activeFake() { return static_cast<FakeWindow *>(active); }
     int openWindows() const
@@ -278,6 +355,10 @@ public:
     QList<Answer> answers;
     QStringList inputPrompts;
     QStringList inputAnswers;
+    // The go-to-line dialog: the line counts it was shown with, its answers.
+    QList<qint64> lineCountsAsked;
+    QList<std::optional<qint64>> lineNumbers;
+    QStringList findDialogTexts;
     QList<Dialog> openDialogs;
     QList<Dialog> saveDialogs;
     QList<FileChoice> fileChoices;

@@ -13,6 +13,7 @@
 #include "russian.h"
 #include "sci_editor.h"
 #include "test_files.h"
+#include "main_form_fixture.h"
 #include "widget_test.h"
 
 #include <QAccessible>
@@ -49,59 +50,6 @@ const QStringList kConvertHidden{"mnuEditConvert"};
 const QStringList kDocumentMenusHidden{"mnuFileClose", "mnuFileLine2", "mnuFileSave", "mnuFileSaveAs", "mnuFileLine4",
                                        "mnuFileInfo",  "mnuEdit",      "mnuView",     "mnuInsert"};
 
-// The real main window with its message boxes answered by script.
-class ScriptedMainForm : public MainForm {
-public:
-    using MainForm::MainForm;
-    Answer messageBox(const QString &text, const QString &title, Icon, Buttons buttons) override
-    {
-        messages << title + QLatin1Char('|') + text;
-        if (buttons == Buttons::Ok)
-            return Answer::Ok;
-        return answers.isEmpty() ? Answer::No : answers.takeFirst();
-    }
-    FileChoice openFileDialog(const QString &, const QList<FileFilter> &, int) override { return {}; }
-    FileChoice saveFileDialog(const QString &, const QList<FileFilter> &, int) override { return {}; }
-    QStringList messages;
-    QList<Answer> answers;
-};
-
-struct Program {
-    QTemporaryDir dir;
-    std::unique_ptr<ScriptedMainForm> form;
-
-    explicit Program(const QByteArray &preferences = "40")
-    {
-        writeFile(dir.path() + QStringLiteral("/prefences.ini"), preferences);
-        form = std::make_unique<ScriptedMainForm>(dir.path());
-        form->logic().startUp();
-        form->show();
-    }
-    QAction *action(const char *name) const { return form->findChild<QAction *>(QString::fromLatin1(name)); }
-    QList<QMdiSubWindow *> subs() const { return form->mdiArea()->subWindowList(); }
-    DocumentForm *active() const { return static_cast<DocumentForm *>(form->activeDocumentWindow()); }
-    // The items the menu rules have hidden, read from the real actions.
-    QStringList hidden() const
-    {
-        QStringList names;
-        for (const MenuItemRow &row : kMenuItems)
-            if (!action(row.objectName)->isVisible())
-                names << QString::fromLatin1(row.objectName);
-        return names;
-    }
-};
-
-// Types any text, Cyrillic included, as key presses that carry it.
-void typeText(QWidget *widget, const QString &text)
-{
-    for (const QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(widget, &press);
-        QApplication::sendEvent(widget, &release);
-    }
-}
-
 // Drags text from elsewhere into the editor and drops it before byte position `at`.
 void dropText(SciEditor *editor, const QString &text, long at)
 {
@@ -117,37 +65,6 @@ void dropText(SciEditor *editor, const QString &text, long at)
     QDropEvent drop(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view, &drop);
 }
-
-// The edits a text box tells its hook, applied to a copy of the text as it
-// was when the log began: the copy matches the text box exactly when every
-// edit was told once, in order.
-struct EditLog {
-    QByteArray copy;
-    QStringList told;
-    bool fits = true;
-
-    void attach(TextBox &box)
-    {
-        copy = box.text();
-        box.setEditHook([this](qint64 position, qint64 removed, QByteArrayView inserted) {
-            told << (removed ? QStringLiteral("-%1:%2").arg(position).arg(removed)
-                             : QStringLiteral("+%1:%2").arg(position).arg(QString::fromUtf8(inserted)));
-            if (position < 0 || position > copy.size() || removed > copy.size() - position) {
-                fits = false;
-                return;
-            }
-            copy.replace(position, removed, inserted.toByteArray());
-        });
-    }
-    // Empty when the copy matches; otherwise what was told and what differs.
-    QString mismatch(const TextBox &box) const
-    {
-        if (fits && copy == box.text())
-            return {};
-        return QStringLiteral("told [%1], copy \"%2\", text \"%3\"")
-            .arg(told.join(QLatin1Char(' ')), QString::fromUtf8(copy), QString::fromUtf8(box.text()));
-    }
-};
 
 QStringList actionNames(QMenu *menu)
 {
@@ -180,7 +97,11 @@ private Q_SLOTS:
                                              "mnuFileExit=&Выход=Ctrl+Q"};
         QTest::newRow("edit") << "mnuEdit" << "&Правка"
                               << QStringList{"mnuEditCut=&Вырезать=Ctrl+X", "mnuFileCopy=&Копировать=Ctrl+C", "mnuEditInsert=В&ставить=Ctrl+V",
-                                             "mnuEditLine1==", "mnuEditClear=О&чистить документ=F5", "mnuEditConvert=К&онвертировать в HTML=F7"};
+                                             "mnuEditLine1==", "mnuEditClear=О&чистить документ=F5", "mnuEditConvert=К&онвертировать в HTML=F7",
+                                             "mnuEditLine2==", "mnuEditUndo=&Отменить=Ctrl+Z", "mnuEditRedo=&Повторить=Ctrl+Y",
+                                             "mnuEditLine3==", "mnuEditFind=&Найти и заменить...=Ctrl+F",
+                                             "mnuEditFindNext=Найти &далее=F3", "mnuEditFindPrevious=Найти &ранее=Shift+F3",
+                                             "mnuEditGoToLine=Перейти к с&троке...=Ctrl+J"};
         QTest::newRow("view") << "mnuView" << "&Вид" << QStringList{"mnuViewStatus=&Статусная строка="};
         QTest::newRow("insert") << "mnuInsert" << "В&ставка"
                                 << QStringList{"mnuInsertPhraph=&Абзац=", "mnuInsertImage=&Рисунок=", "mnuInsertLink=&Ссылка=",
@@ -399,6 +320,16 @@ private Q_SLOTS:
         const QSignalSpy triggered(action, &QAction::triggered);
         const QByteArray text("AB cd\r\nEF");
         w->textBox().setText(text);
+        // Undo and redo take keys only when there is something to undo or
+        // redo: an edit and its undoing give the same text either way.
+        const bool undoing = item == QLatin1String("mnuEditUndo") || item == QLatin1String("mnuEditRedo");
+        if (undoing) {
+            w->textBox().replaceRange(0, 0, "x");
+            if (item == QLatin1String("mnuEditRedo"))
+                w->textBox().undo();
+            else
+                w->textBox().replaceRange(0, 1, "");
+        }
         editor->setSelectionRange(1, 4);
         editor->setFocus();
         QApplication::clipboard()->setText(QStringLiteral("буфер"));
@@ -415,7 +346,7 @@ private Q_SLOTS:
         QCOMPARE(triggered.size(), 1);
         QCOMPARE(w->textBox().text(), text);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("буфер"));
-        QVERIFY(!w->modified());
+        QCOMPARE(w->modified(), undoing);
     }
 
     // A menu item added while the program runs, after the document window,
@@ -1302,6 +1233,8 @@ private Q_SLOTS:
     void undoAfterClearReachesTheJournal()
     {
         Program p("40");
+        // Undo's key goes to the Edit menu, which hears the keys of the active window.
+        QVERIFY(QTest::qWaitForWindowActive(p.form.get()));
         p.action("mnuFileCreateText")->trigger();
         DocumentForm *w = p.active();
         SciEditor *editor = w->editor();
@@ -1313,6 +1246,7 @@ private Q_SLOTS:
         journals.flushAll(false);
         // nothing reads the text before the journal is written
         QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(w->textBox().text(), QByteArray("stroka odin"));
         journals.flushAll(false);
         // read back as the next start reads it, into another window
         auto *other = static_cast<DocumentForm *>(p.form->logic().LoadTxt());

@@ -6,11 +6,14 @@
 #include "div_form.h"
 #include "document_form.h"
 #include "file_dialog.h"
+#include "find_form.h"
 #include "font_form.h"
+#include "go_to_line_form.h"
 #include "img_form.h"
 #include "info_form.h"
 #include "link_form.h"
 #include "p_form.h"
+#include "sci_editor.h"
 #include "tool_form.h"
 
 #include <QApplication>
@@ -44,7 +47,7 @@ struct MenuRow {
 
 MainForm::MainForm(const QString &programDirectory, QWidget *parent)
     : QMainWindow(parent), m_logic(*this, programDirectory), m_mdi(new QMdiArea(this)),
-      m_ready(new QLabel(QStringLiteral("Готово"), this)), m_recoveryWarning(new QLabel(this))
+      m_ready(new QLabel(QStringLiteral("Готово"), this)), m_recoveryWarning(new QLabel(this)), m_findNote(new QLabel(this))
 {
     setObjectName(QStringLiteral("main_form"));
     setWindowTitle(kProductName);
@@ -78,6 +81,15 @@ MainForm::MainForm(const QString &programDirectory, QWidget *parent)
     // A permanent label: a temporary message would vanish under menu hints.
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->addWidget(m_ready, 1);
+    // What Find Next found, with the find window closed; it takes no key.
+    m_findNote->setObjectName(QStringLiteral("findNote"));
+    m_findNote->setTextFormat(Qt::PlainText);
+    m_findNote->setFocusPolicy(Qt::NoFocus);
+    m_findNote->hide();
+    statusBar()->addPermanentWidget(m_findNote);
+    m_findNoteTimer.setSingleShot(true);
+    m_findNoteTimer.setInterval(6000);
+    connect(&m_findNoteTimer, &QTimer::timeout, m_findNote, &QLabel::hide);
     createMenus();
     setAcceptDrops(true);
     resize(900, 650);
@@ -129,6 +141,14 @@ void MainForm::createMenus()
         {"mnuEditLine1", sep, {}, "mnuEdit", {}},
         {"mnuEditClear", QStringLiteral("О&чистить документ"), Qt::Key_F5, "mnuEdit", logic(&L::clearDocument)},
         {ruled(MenuItem::EditConvert), QStringLiteral("К&онвертировать в HTML"), Qt::Key_F7, "mnuEdit", logic(&L::convert)},
+        {"mnuEditLine2", sep, {}, "mnuEdit", {}},
+        {"mnuEditUndo", QStringLiteral("&Отменить"), Qt::CTRL | Qt::Key_Z, "mnuEdit", logic(&L::undo)},
+        {"mnuEditRedo", QStringLiteral("&Повторить"), Qt::CTRL | Qt::Key_Y, "mnuEdit", logic(&L::redo)},
+        {"mnuEditLine3", sep, {}, "mnuEdit", {}},
+        {"mnuEditFind", QStringLiteral("&Найти и заменить..."), Qt::CTRL | Qt::Key_F, "mnuEdit", logic(&L::openFind)},
+        {"mnuEditFindNext", QStringLiteral("Найти &далее"), Qt::Key_F3, "mnuEdit", [](MainForm &m) { m.findAgain(false); }},
+        {"mnuEditFindPrevious", QStringLiteral("Найти &ранее"), Qt::SHIFT | Qt::Key_F3, "mnuEdit", [](MainForm &m) { m.findAgain(true); }},
+        {"mnuEditGoToLine", QStringLiteral("Перейти к с&троке..."), Qt::CTRL | Qt::Key_J, "mnuEdit", logic(&L::goToLine)},
         {ruled(MenuItem::View), QStringLiteral("&Вид"), {}, "", {}},
         {"mnuViewStatus", QStringLiteral("&Статусная строка"), {}, "mnuView", {}},
         {ruled(MenuItem::Insert), QStringLiteral("В&ставка"), {}, "", {}},
@@ -181,6 +201,20 @@ void MainForm::createMenus()
             connect(action, &QAction::triggered, this, [this, handler] { handler(*this); });
         }
     }
+
+    // The second keys of redo and find, which other editors use.
+    m_undo = findChild<QAction *>(QStringLiteral("mnuEditUndo"));
+    m_redo = findChild<QAction *>(QStringLiteral("mnuEditRedo"));
+    m_redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    findChild<QAction *>(QStringLiteral("mnuEditFind"))
+        ->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_F), QKeySequence(Qt::CTRL | Qt::Key_H)});
+    // Undo and redo say whether there is anything to undo or redo in the
+    // active window: asked again after its edits, once they are made.
+    m_undoState.setSingleShot(true);
+    m_undoState.setInterval(0);
+    connect(&m_undoState, &QTimer::timeout, this, &MainForm::updateUndoActions);
+    connect(menus.value(QStringLiteral("mnuEdit")), &QMenu::aboutToShow, this, &MainForm::updateUndoActions);
+    updateUndoActions();
 
     QAction *status = findChild<QAction *>(QStringLiteral("mnuViewStatus"));
     status->setCheckable(true);
@@ -383,6 +417,10 @@ void MainForm::setClipboardText(const QString &text)
 DocumentWindow *MainForm::createDocumentWindow(DocumentKind kind)
 {
     auto *form = new DocumentForm(kind, [this](DocumentWindow *window) { return m_logic.mayCloseWindow(window); });
+    // Whether there is anything to undo is asked once the edit is made.
+    connect(form->editor(), &SciEditor::edited, &m_undoState, qOverload<>(&QTimer::start));
+    // A key of undo or redo right after a keystroke finds them up to date.
+    connect(form->editor(), &SciEditor::menuKeyComing, this, &MainForm::updateUndoActions);
     QMdiSubWindow *sub = m_mdi->addSubWindow(form);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     // The frame's own Close carries Ctrl+W as well as Ctrl+F4; two actions on
@@ -420,6 +458,57 @@ void MainForm::subWindowActivated(QMdiSubWindow *sub)
     // Also emitted with none when the main window loses activation.
     if (sub)
         m_logic.windowActivated(static_cast<DocumentForm *>(sub->widget()));
+    updateUndoActions();
+    if (m_findForm)
+        m_findForm->refreshSoon();
+}
+
+DocumentForm *MainForm::activeDocumentForm() const
+{
+    QMdiSubWindow *sub = m_mdi->currentSubWindow();
+    return sub ? static_cast<DocumentForm *>(sub->widget()) : nullptr;
+}
+
+void MainForm::updateUndoActions()
+{
+    DocumentForm *document = activeDocumentForm();
+    m_undo->setEnabled(document && document->textBox().canUndo());
+    m_redo->setEnabled(document && document->textBox().canRedo());
+}
+
+void MainForm::findAgain(bool upward)
+{
+    const std::optional<FindOutcome> outcome = m_logic.find().findAgain(upward);
+    // Nothing searched for yet: the find window asks what.
+    if (!outcome) {
+        m_logic.openFind();
+        return;
+    }
+    if (m_findForm && m_findForm->isVisible()) {
+        m_findForm->showOutcome(*outcome);
+        return;
+    }
+    // With the find window closed, the status bar tells it for a while.
+    m_findNote->setText(outcome->message);
+    m_findNote->setAccessibleName(outcome->message);
+    m_findNote->setVisible(!outcome->message.isEmpty());
+    m_findNoteTimer.start();
+}
+
+std::optional<qint64> MainForm::askLineNumber(qint64 lineCount)
+{
+    GoToLineForm form(lineCount, this);
+    if (form.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return form.line();
+}
+
+void MainForm::showFindDialog(const QString &findText)
+{
+    if (!m_findForm)
+        m_findForm = new FindForm(m_logic.find(), [this] { return activeDocumentForm(); }, this);
+    m_findNote->hide();
+    m_findForm->open(findText);
 }
 
 void MainForm::showDocumentWindow(DocumentWindow *window)

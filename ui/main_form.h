@@ -4,10 +4,12 @@
 #include "toolkit.h"
 
 #include <QMainWindow>
+#include <QTimer>
 
 #include <array>
 
 class DocumentForm;
+class FindForm;
 class QIcon;
 class QLabel;
 class QMdiArea;
@@ -60,6 +62,14 @@ public:
     bool askConvert(const QString &fileName, const Commit<ConvertRequest> &writePage) override;
     void showDocumentInfo(const DocumentInfo &info) override;
     bool askOptions(const OptionsState &state, const Commit<OptionsState> &applyOptions) override;
+    std::optional<qint64> askLineNumber(qint64 lineCount) override;
+    void showFindDialog(const QString &findText) override;
+
+    // Find Next and Find Previous: the last search again, or the find window
+    // when there was none.
+    void findAgain(bool upward);
+    // The find window, once it has been opened.
+    FindForm *findForm() const { return m_findForm; }
 
     void showAbout();
 
@@ -83,6 +93,8 @@ private:
     void fillWindowList();
     QMdiSubWindow *subWindowOf(DocumentWindow *window) const;
     void subWindowActivated(QMdiSubWindow *sub);
+    DocumentForm *activeDocumentForm() const;
+    void updateUndoActions();
 
     MainLogic m_logic;
     QMdiArea *m_mdi;
@@ -93,4 +105,10 @@ private:
     // The actions the menu rules show and hide, by MenuItem.
     std::array<QAction *, kMenuItemCount> m_ruledActions{};
     QList<QAction *> m_windowList;
+    QAction *m_undo = nullptr;
+    QAction *m_redo = nullptr;
+    QTimer m_undoState;
+    FindForm *m_findForm = nullptr;
+    QLabel *m_findNote;
+    QTimer m_findNoteTimer;
 };

@@ -173,6 +173,59 @@ qint64 SciEditor::positionFromLine(qint64 line) const
     return SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
 }
 
+qint64 SciEditor::lineCount() const
+{
+    return SendScintilla(SCI_GETLINECOUNT);
+}
+
+void SciEditor::goToLine(qint64 line)
+{
+    const qint64 first = SendScintilla(SCI_GETFIRSTVISIBLELINE);
+    const qint64 shown = SendScintilla(SCI_LINESONSCREEN);
+    const qint64 visible = SendScintilla(SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(line));
+    if (visible < first || visible >= first + shown)
+        send(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(std::max<qint64>(0, visible - shown / 2)));
+    goToPosition(positionFromLine(line));
+}
+
+std::pair<qint64, qint64> SciEditor::visibleRange() const
+{
+    const qint64 first = SendScintilla(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(SendScintilla(SCI_GETFIRSTVISIBLELINE)));
+    const qint64 last = first + SendScintilla(SCI_LINESONSCREEN) + 1;
+    const qint64 from = positionFromLine(first);
+    const qint64 to = last >= lineCount() ? textLength()
+                                          : qint64(SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(last)));
+    return {std::max<qint64>(0, from), std::max(from, to)};
+}
+
+namespace {
+// The indicator that marks a search's matches; the ones below 8 are the lexers'.
+constexpr int kSearchIndicator = 8;
+} // namespace
+
+void SciEditor::showSearchMatches(qint64 from, qint64 to, const QList<std::pair<qint64, qint64>> &matches)
+{
+    static constexpr long kMatchColour = 0x00C8FF; // amber, as BGR
+    SendScintilla(SCI_INDICSETSTYLE, kSearchIndicator, INDIC_ROUNDBOX);
+    SendScintilla(SCI_INDICSETFORE, kSearchIndicator, kMatchColour);
+    SendScintilla(SCI_INDICSETALPHA, kSearchIndicator, 90);
+    SendScintilla(SCI_INDICSETUNDER, kSearchIndicator, 1);
+    SendScintilla(SCI_SETINDICATORCURRENT, kSearchIndicator);
+    const qint64 length = textLength();
+    from = std::clamp<qint64>(from, 0, length);
+    to = std::clamp<qint64>(to, from, length);
+    SendScintilla(SCI_INDICATORCLEARRANGE, static_cast<unsigned long>(from), long(to - from));
+    for (const auto &[start, end] : matches)
+        if (start >= from && end <= to && end > start)
+            SendScintilla(SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start), long(end - start));
+}
+
+void SciEditor::clearSearchMatches()
+{
+    SendScintilla(SCI_SETINDICATORCURRENT, kSearchIndicator);
+    SendScintilla(SCI_INDICATORCLEARRANGE, 0, long(textLength()));
+}
+
 qint64 SciEditor::currentPosition() const
 {
     return SendScintilla(SCI_GETCURRENTPOS);
@@ -381,6 +434,9 @@ bool SciEditor::event(QEvent *event)
     // are looked at; the menus' keys are the menus', whether their items are
     // shown or not.
     if (event->type() == QEvent::ShortcutOverride && isMenuKey(static_cast<QKeyEvent *>(event))) {
+        // Before the menus look at the key: an item that follows this
+        // editor's state (undo after the last keystroke) is brought up to date.
+        Q_EMIT menuKeyComing();
         event->ignore();
         return false;
     }

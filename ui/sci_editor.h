@@ -55,6 +55,18 @@ public:
     // The start of the line; -1 past the last line.
     qint64 positionFromLine(qint64 line) const;
 
+    qint64 lineCount() const;
+    // The caret at the start of the line (from 0), nothing selected; a line
+    // out of sight is brought to the middle of the view.
+    void goToLine(qint64 line);
+    // The bytes shown in the view now, from the start of its first line to
+    // the end of its last.
+    std::pair<qint64, qint64> visibleRange() const;
+    // The matches of a search drawn over the text from `from` to `to`: those
+    // drawn there before are cleared, these ranges drawn.
+    void showSearchMatches(qint64 from, qint64 to, const QList<std::pair<qint64, qint64>> &matches);
+    void clearSearchMatches();
+
     qint64 currentPosition() const;
     qint64 anchorPosition() const;
     qint64 selectionStart() const;
@@ -111,6 +123,8 @@ Q_SIGNALS:
     // no undo history (a file being loaded, a journal being replayed), not by
     // the user.
     void edited(qint64 position, qint64 removed, QByteArrayView inserted, bool load);
+    // A key of the menus was pressed here and is about to go to them.
+    void menuKeyComing();
 
 protected:
     bool event(QEvent *event) override;

@@ -47,6 +47,7 @@ void SciTextBox::setText(QByteArrayView utf8)
 
 void SciTextBox::clearText()
 {
+    UndoStep step(*this);
     m_editor.clearAll();
 }
 
@@ -64,10 +65,95 @@ QByteArray SciTextBox::selectedText() const
 void SciTextBox::replaceSelection(QByteArrayView utf8)
 {
     const QByteArray text = NormaliseLineEnds(utf8);
+    // A command's replacement is undone in one step, never merged with the
+    // typing before or after it.
+    UndoStep step(*this);
     // The very range that selectedText reads.
     const qint64 start = m_editor.selectionStart();
     m_editor.replaceRange(start, m_editor.selectionEnd(), text);
     m_editor.goToPosition(start + text.size());
+}
+
+QList<QByteArrayView> SciTextBox::textPieces(qint64 from, qint64 to) const
+{
+    if (to <= from)
+        return {};
+    return m_editor.textPieces(from, to);
+}
+
+QByteArrayView SciTextBox::textRange(qint64 from, qint64 to) const
+{
+    if (to <= from)
+        return {};
+    return QByteArrayView(m_editor.rangePointer(from, to - from), to - from);
+}
+
+qint64 SciTextBox::selectionStart() const
+{
+    return m_editor.selectionStart();
+}
+
+qint64 SciTextBox::selectionEnd() const
+{
+    return m_editor.selectionEnd();
+}
+
+void SciTextBox::select(qint64 start, qint64 end, bool caretAtStart)
+{
+    const qint64 anchor = caretAtStart ? end : start;
+    const qint64 caret = caretAtStart ? start : end;
+    m_editor.setSelectionRange(anchor, caret);
+    m_editor.scrollRange(anchor, caret);
+}
+
+void SciTextBox::replaceRange(qint64 start, qint64 end, QByteArrayView utf8)
+{
+    // A block of replaced text is mostly the document's own, CR LF already:
+    // it goes in as it is, without a copy.
+    if (HasLoneLineBreak(utf8))
+        m_editor.replaceRange(start, end, NormaliseLineEnds(utf8));
+    else
+        m_editor.replaceRange(start, end, utf8);
+}
+
+void SciTextBox::beginUndoStep()
+{
+    m_editor.beginUndoAction();
+}
+
+void SciTextBox::endUndoStep()
+{
+    m_editor.endUndoAction();
+}
+
+bool SciTextBox::canUndo() const
+{
+    return m_editor.isUndoAvailable();
+}
+
+bool SciTextBox::canRedo() const
+{
+    return m_editor.isRedoAvailable();
+}
+
+void SciTextBox::undo()
+{
+    m_editor.undo();
+}
+
+void SciTextBox::redo()
+{
+    m_editor.redo();
+}
+
+qint64 SciTextBox::lineCount() const
+{
+    return m_editor.lineCount();
+}
+
+void SciTextBox::goToLine(qint64 line)
+{
+    m_editor.goToLine(line);
 }
 
 qsizetype SciTextBox::textSize() const

@@ -28,6 +28,20 @@ public:
     qsizetype textSize() const override;
     void setEditHook(EditHook hook) override;
     bool replayEdit(qint64 position, qint64 removed, QByteArrayView inserted) override;
+    QList<QByteArrayView> textPieces(qint64 from, qint64 to) const override;
+    QByteArrayView textRange(qint64 from, qint64 to) const override;
+    qint64 selectionStart() const override;
+    qint64 selectionEnd() const override;
+    void select(qint64 start, qint64 end, bool caretAtStart = false) override;
+    void replaceRange(qint64 start, qint64 end, QByteArrayView utf8) override;
+    void beginUndoStep() override;
+    void endUndoStep() override;
+    bool canUndo() const override;
+    bool canRedo() const override;
+    void undo() override;
+    void redo() override;
+    qint64 lineCount() const override;
+    void goToLine(qint64 line) override;
 
     void applyFont(const DisplayFont &font);
 

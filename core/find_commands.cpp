@@ -1,0 +1,325 @@
+#include "find_commands.h"
+
+#include "toolkit.h"
+
+namespace {
+
+const QString kNothingToFind = QStringLiteral("Введите текст для поиска.");
+const QString kNoSelection = QStringLiteral("Выделите текст, в котором искать, или снимите флажок «Только в выделенном».");
+
+// A command replaces the text in blocks of about this many bytes: each block
+// one replacement in the editor, so that neither a million small edits nor a
+// second copy of the whole document is made.
+constexpr qsizetype kReplaceBlock = 1 << 20;
+
+QString wrappedText(bool upward, bool inSelection)
+{
+    if (inSelection)
+        return upward ? QStringLiteral("Достигнуто начало выделенного текста, поиск продолжен с его конца.")
+                      : QStringLiteral("Достигнут конец выделенного текста, поиск продолжен с его начала.");
+    return upward ? QStringLiteral("Достигнуто начало документа, поиск продолжен с конца.")
+                  : QStringLiteral("Достигнут конец документа, поиск продолжен с начала.");
+}
+
+// The pattern of a request, or why there is none.
+std::optional<TextSearch> compile(const FindRequest &request, FindOutcome &outcome)
+{
+    if (request.findText.isEmpty()) {
+        outcome = {kNothingToFind, true};
+        return std::nullopt;
+    }
+    TextSearch search(request.findText, request.options);
+    if (!search.isValid()) {
+        outcome = {search.errorText(), true};
+        return std::nullopt;
+    }
+    return search;
+}
+
+} // namespace
+
+SearchText SearchTextOf(const TextBox &box)
+{
+    SearchText text;
+    text.size = box.textSize();
+    text.pieces = [&box](qint64 from, qint64 to) { return box.textPieces(from, to); };
+    text.contiguous = [&box](qint64 from, qint64 to) { return box.textRange(from, to); };
+    return text;
+}
+
+FindCommands::FindCommands(Toolkit &tk) : m_tk(tk) {}
+
+QString FindCommands::notFoundText(const QString &findText)
+{
+    return QStringLiteral("Не найдено: «%1»").arg(findText);
+}
+
+QString FindCommands::replacedText(qint64 count)
+{
+    return QStringLiteral("Заменено: %1").arg(count);
+}
+
+QString FindCommands::replacedInDocumentsText(qint64 count, qint64 documents)
+{
+    return QStringLiteral("Заменено: %1 (документов: %2)").arg(count).arg(documents);
+}
+
+void FindCommands::forget(const DocumentWindow *window)
+{
+    if (m_window != window)
+        return;
+    m_window = nullptr;
+    m_scope.reset();
+    m_match.reset();
+}
+
+void FindCommands::selected(DocumentWindow *window, qint64 start, qint64 end)
+{
+    m_window = window;
+    m_match = std::pair(start, end);
+}
+
+std::optional<FindCommands::Scope> FindCommands::scopeFor(DocumentWindow *window, const FindRequest &request,
+                                                          FindOutcome &outcome)
+{
+    TextBox &box = window->textBox();
+    const qint64 size = box.textSize();
+    if (!request.inSelection)
+        return Scope{0, size};
+    const std::pair selection(box.selectionStart(), box.selectionEnd());
+    // Going on from the match this left selected keeps the range; any other
+    // selection starts a new one.
+    if (m_window == window && m_scope && m_match == selection)
+        return Scope{std::min(m_scope->start, size), std::min(m_scope->end, size)};
+    if (selection.first == selection.second) {
+        outcome = {kNoSelection, true};
+        return std::nullopt;
+    }
+    m_window = window;
+    m_scope = Scope{selection.first, selection.second};
+    m_match = selection;
+    return Scope{selection.first, selection.second, true};
+}
+
+FindOutcome FindCommands::findNext(const FindRequest &request)
+{
+    DocumentWindow *window = m_tk.activeDocumentWindow();
+    if (!window)
+        return {};
+    FindOutcome outcome;
+    const std::optional<TextSearch> search = compile(request, outcome);
+    if (!search)
+        return outcome;
+    m_last = request;
+    const std::optional<Scope> scope = scopeFor(window, request, outcome);
+    if (!scope)
+        return outcome;
+    return findIn(window, request, *search, *scope);
+}
+
+std::optional<FindOutcome> FindCommands::findAgain(bool upward)
+{
+    if (!m_last)
+        return std::nullopt;
+    FindRequest request = *m_last;
+    request.upward = upward;
+    return findNext(request);
+}
+
+FindOutcome FindCommands::findIn(DocumentWindow *window, const FindRequest &request, const TextSearch &search,
+                                 const Scope &scope)
+{
+    FindOutcome outcome;
+    TextBox &box = window->textBox();
+    const SearchText text = SearchTextOf(box);
+    // In a range just taken from the selection, from its start (or, upward,
+    // its end); otherwise from the selection, the match found last.
+    const qint64 selStart = scope.fresh ? (request.upward ? scope.end : scope.start)
+                                         : std::clamp(box.selectionStart(), scope.start, scope.end);
+    const qint64 selEnd = scope.fresh ? selStart : std::clamp(box.selectionEnd(), scope.start, scope.end);
+    std::optional<SearchMatch> match;
+    bool wrapped = false;
+    if (!request.upward) {
+        match = search.findForward(text, selEnd, scope.end);
+        // An empty match where the caret already is would be found again and
+        // again: the next one is looked for a character on.
+        if (match && match->start == match->end && match->start == selStart && selStart == selEnd)
+            match = selEnd < scope.end ? search.findForward(text, selEnd + 1, scope.end) : std::nullopt;
+        if (!match) {
+            match = search.findForward(text, scope.start, scope.end);
+            wrapped = true;
+        }
+    } else {
+        match = search.findBackward(text, scope.start, selStart);
+        if (match && match->start == match->end && match->end == selEnd && selStart == selEnd)
+            match = selStart > scope.start ? search.findBackward(text, scope.start, selStart - 1) : std::nullopt;
+        if (!match) {
+            match = search.findBackward(text, scope.start, scope.end);
+            wrapped = true;
+        }
+    }
+    if (!match) {
+        const QString trouble = search.lastRunError();
+        return {trouble.isEmpty() ? notFoundText(request.findText) : trouble, !trouble.isEmpty()};
+    }
+    box.select(match->start, match->end, request.upward);
+    selected(window, match->start, match->end);
+    if (wrapped)
+        outcome.message = wrappedText(request.upward, request.inSelection);
+    return outcome;
+}
+
+FindOutcome FindCommands::replace(const FindRequest &request)
+{
+    DocumentWindow *window = m_tk.activeDocumentWindow();
+    if (!window)
+        return {};
+    FindOutcome outcome;
+    const std::optional<TextSearch> search = compile(request, outcome);
+    if (!search)
+        return outcome;
+    m_last = request;
+    const std::optional<Scope> scope = scopeFor(window, request, outcome);
+    if (!scope)
+        return outcome;
+    TextBox &box = window->textBox();
+    const qint64 start = box.selectionStart();
+    const qint64 end = box.selectionEnd();
+    const SearchText text = SearchTextOf(box);
+    // The selection is replaced only when it is a match itself; otherwise
+    // the first press finds one and the second replaces it.
+    const std::optional<SearchMatch> match = !scope->fresh && start >= scope->start && end <= scope->end
+                                                 ? search->findForward(text, start, end)
+                                                 : std::nullopt;
+    if (!match || match->start != start || match->end != end)
+        return findIn(window, request, *search, *scope);
+    const QByteArray replacement = search->replacement(*match, text, request.replaceText.toUtf8());
+    {
+        UndoStep step(box);
+        box.replaceRange(start, end, replacement);
+    }
+    Scope after = *scope;
+    after.end += replacement.size() - (end - start);
+    if (request.inSelection && m_scope)
+        m_scope->end = after.end;
+    // Going on from just after the replacement, or from its start upwards.
+    const qint64 caret = request.upward ? start : start + replacement.size();
+    box.select(caret, caret);
+    selected(window, caret, caret);
+    return findIn(window, request, *search, after);
+}
+
+qint64 FindCommands::replaceBetween(TextBox &box, const TextSearch &search, const QByteArray &replaceWith, qint64 start,
+                                    qint64 &end)
+{
+    qint64 count = 0;
+    qint64 position = start;
+    bool goingOn = false;
+    QByteArray block;
+    for (;;) {
+        const SearchText text = SearchTextOf(box);
+        qint64 first = -1;
+        qint64 last = -1;
+        bool full = false;
+        block.clear();
+        search.forEachMatch(text, position, end, [&](const SearchMatch &match) {
+            // An empty match where the block before ended belongs to that block.
+            if (goingOn && match.start == match.end && match.start == position)
+                return true;
+            if (first < 0)
+                first = match.start;
+            else
+                for (const QByteArrayView piece : text.pieces(last, match.start))
+                    block.append(piece);
+            block += search.replacement(match, text, replaceWith);
+            last = match.end;
+            ++count;
+            full = block.size() >= kReplaceBlock;
+            return !full;
+        });
+        if (first < 0)
+            break;
+        box.replaceRange(first, last, block);
+        end += block.size() - (last - first);
+        position = first + block.size();
+        goingOn = true;
+        if (!full)
+            break;
+    }
+    return count;
+}
+
+FindOutcome FindCommands::replaceAll(const FindRequest &request)
+{
+    DocumentWindow *window = m_tk.activeDocumentWindow();
+    if (!window)
+        return {};
+    FindOutcome outcome;
+    const std::optional<TextSearch> search = compile(request, outcome);
+    if (!search)
+        return outcome;
+    m_last = request;
+    const std::optional<Scope> scope = scopeFor(window, request, outcome);
+    if (!scope)
+        return outcome;
+    TextBox &box = window->textBox();
+    qint64 end = scope->end;
+    qint64 count = 0;
+    {
+        UndoStep step(box);
+        count = replaceBetween(box, *search, request.replaceText.toUtf8(), scope->start, end);
+    }
+    if (!search->lastRunError().isEmpty())
+        return {search->lastRunError(), true};
+    if (request.inSelection) {
+        // The replaced range stays selected, and is the range of the next command.
+        m_scope = Scope{scope->start, end};
+        box.select(scope->start, end);
+        selected(window, scope->start, end);
+    }
+    return {replacedText(count)};
+}
+
+FindOutcome FindCommands::replaceInAllDocuments(const FindRequest &request)
+{
+    FindOutcome outcome;
+    const std::optional<TextSearch> search = compile(request, outcome);
+    if (!search)
+        return outcome;
+    m_last = request;
+    const QByteArray replaceWith = request.replaceText.toUtf8();
+    qint64 count = 0;
+    qint64 documents = 0;
+    for (DocumentWindow *window : m_tk.documentWindows()) {
+        TextBox &box = window->textBox();
+        qint64 end = box.textSize();
+        qint64 here = 0;
+        {
+            UndoStep step(box);
+            here = replaceBetween(box, *search, replaceWith, 0, end);
+        }
+        count += here;
+        documents += here > 0;
+        if (!search->lastRunError().isEmpty())
+            return {search->lastRunError(), true};
+    }
+    return {replacedInDocumentsText(count, documents)};
+}
+
+QList<std::pair<qint64, qint64>> FindCommands::matchesBetween(const TextBox &box, const FindRequest &request, qint64 from,
+                                                              qint64 to)
+{
+    QList<std::pair<qint64, qint64>> matches;
+    if (request.findText.isEmpty())
+        return matches;
+    const TextSearch search(request.findText, request.options);
+    if (!search.isValid())
+        return matches;
+    search.forEachMatch(SearchTextOf(box), from, to, [&](const SearchMatch &match) {
+        if (match.end > match.start)
+            matches.append({match.start, match.end});
+        // A screen holds a few thousand at most.
+        return matches.size() < 20000;
+    });
+    return matches;
+}

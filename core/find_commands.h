@@ -1,0 +1,93 @@
+#pragma once
+
+#include "document.h"
+#include "text_search.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+class Toolkit;
+
+// What the find window asks for.
+struct FindRequest {
+    QString findText;
+    QString replaceText;
+    SearchOptions options;
+    // Only in the text that was selected when the search began.
+    bool inSelection = false;
+    bool upward = false;
+};
+
+// What a command did, told in the find window (never in a message box).
+struct FindOutcome {
+    QString message; // empty when there is nothing to tell
+    bool refused = false; // nothing was done: a pattern that does not compile, nothing to search for
+};
+
+// The text box read as a search reads it: in place, never copied whole.
+SearchText SearchTextOf(const TextBox &box);
+
+// Find, replace and replace all, on the active document window or on every
+// one, through the toolkit. Remembers the last request, for Find Next and
+// Find Previous with the window closed, and the range that "only in the
+// selection" keeps while the user goes from match to match.
+class FindCommands {
+public:
+    explicit FindCommands(Toolkit &tk);
+
+    FindOutcome findNext(const FindRequest &request);
+    // Replaces the match that is selected, if it is one, then finds the next.
+    FindOutcome replace(const FindRequest &request);
+    // In the whole document, or in the selection; one step of undo.
+    FindOutcome replaceAll(const FindRequest &request);
+    // In every open document window, each one step of undo.
+    FindOutcome replaceInAllDocuments(const FindRequest &request);
+
+    // The last request again, in the given direction; nothing when no search
+    // has been made yet.
+    std::optional<FindOutcome> findAgain(bool upward);
+    const std::optional<FindRequest> &lastRequest() const { return m_last; }
+
+    // The matches of the request that lie between from and to, to be drawn
+    // over the text; none for a pattern that does not compile.
+    static QList<std::pair<qint64, qint64>> matchesBetween(const TextBox &box, const FindRequest &request, qint64 from,
+                                                           qint64 to);
+    // A window went away: the range kept for it goes too.
+    void forget(const DocumentWindow *window);
+
+    // Texts the find window shows.
+    static QString notFoundText(const QString &findText);
+    static QString replacedText(qint64 count);
+    static QString replacedInDocumentsText(qint64 count, qint64 documents);
+
+private:
+    struct Scope {
+        qint64 start = 0;
+        qint64 end = 0;
+        // Just taken from the selection: a search starts at its edge, not
+        // from the caret.
+        bool fresh = false;
+    };
+    // The range a command on the window works in: the whole text, or the
+    // selection kept while the user goes from match to match. Nothing, and
+    // the outcome says why, when the selection is asked for and there is none.
+    std::optional<Scope> scopeFor(DocumentWindow *window, const FindRequest &request, FindOutcome &outcome);
+    FindOutcome findIn(DocumentWindow *window, const FindRequest &request, const TextSearch &search, const Scope &scope);
+    // Replaces every match between start and end; returns how many, and
+    // moves end by what the replacements added or took away.
+    qint64 replaceBetween(TextBox &box, const TextSearch &search, const QByteArray &replaceWith, qint64 start,
+                          qint64 &end);
+    // Remembers the match selected in the window.
+    void selected(DocumentWindow *window, qint64 start, qint64 end);
+
+    Toolkit &m_tk;
+    std::optional<FindRequest> m_last;
+    // The window the last command worked on, the range kept for "only in the
+    // selection" there, and the match it selected last.
+    const DocumentWindow *m_window = nullptr;
+    std::optional<Scope> m_scope;
+    std::optional<std::pair<qint64, qint64>> m_match;
+};

@@ -1,0 +1,373 @@
+// Undo and redo, find and replace, and go to line through the real main
+// window offscreen: the menu items and their keys, undo steps in the real
+// editor, the find window's buttons, history, marks and keys, and the
+// go-to-line dialog's refusals.
+
+#include "find_form.h"
+#include "go_to_line_form.h"
+#include "main_form_fixture.h"
+#include "russian.h"
+#include "sci_editor.h"
+#include "widget_test.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+namespace {
+
+QByteArray u8(const char *s)
+{
+    return QByteArray(s);
+}
+
+// A program with one new text window holding text, its keys on the text box.
+struct Editing : Program {
+    explicit Editing(const QByteArray &text = {}) : Program("10")
+    {
+        if (!text.isEmpty())
+            active()->textBox().setText(text);
+        active()->editor()->setFocus();
+    }
+    SciEditor *editor() const { return active()->editor(); }
+    // Undo or redo from the menu, once the item says there is something to
+    // undo or redo (it learns that as soon as the event loop runs).
+    void undo() const { triggerWhenEnabled("mnuEditUndo"); }
+    void redo() const { triggerWhenEnabled("mnuEditRedo"); }
+    void triggerWhenEnabled(const char *name) const
+    {
+        QAction *item = action(name);
+        QTRY_VERIFY2(item->isEnabled(), name);
+        item->trigger();
+    }
+    QByteArray text() const { return active()->textBox().text(); }
+    FindForm *openFind()
+    {
+        action("mnuEditFind")->trigger();
+        return form->findForm();
+    }
+    // The search marks drawn over the text, as byte ranges.
+    QList<std::pair<qint64, qint64>> marks() const
+    {
+        QList<std::pair<qint64, qint64>> found;
+        SciEditor *e = editor();
+        e->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, 8);
+        const qint64 length = e->textLength();
+        for (qint64 at = 0; at < length;) {
+            const qint64 end = e->SendScintilla(QsciScintillaBase::SCI_INDICATOREND, 8, at);
+            if (e->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, 8, at))
+                found.append({at, end});
+            if (end <= at)
+                break;
+            at = end;
+        }
+        return found;
+    }
+};
+
+void press(QWidget *widget, QKeyCombination key)
+{
+    QTest::keyClick(widget, key.key(), key.keyboardModifiers());
+}
+
+} // namespace
+
+class TestEditCommands : public QObject {
+    Q_OBJECT
+    ModalGuard guard;
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(InstallRussianTranslation()); }
+
+    // The second keys, and the items only in the Edit menu, shown with it.
+    void newItemsKeysAndPlace()
+    {
+        Program p("40");
+        QCOMPARE(p.action("mnuEditRedo")->shortcuts(),
+                 (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
+        QCOMPARE(p.action("mnuEditFind")->shortcuts(),
+                 (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_F), QKeySequence(Qt::CTRL | Qt::Key_H)}));
+        QMenu *edit = p.form->findChild<QMenu *>(QStringLiteral("mnuEdit"));
+        for (const char *name : {"mnuEditUndo", "mnuEditRedo", "mnuEditFind", "mnuEditFindNext", "mnuEditFindPrevious",
+                                 "mnuEditGoToLine"})
+            QCOMPARE(p.action(name)->parent(), edit);
+        // The last document closed: the Edit menu is hidden, and so are they;
+        // a new one shows it again.
+        p.action("mnuFileCreateText")->trigger();
+        p.action("mnuFileClose")->trigger();
+        QVERIFY(!edit->menuAction()->isVisible());
+        p.action("mnuFileCreateText")->trigger();
+        QVERIFY(edit->menuAction()->isVisible());
+    }
+
+    // Enabled only when the active window has something to undo or redo.
+    void undoRedoEnabled()
+    {
+        Editing p;
+        QAction *undo = p.action("mnuEditUndo");
+        QAction *redo = p.action("mnuEditRedo");
+        QVERIFY(!undo->isEnabled());
+        QVERIFY(!redo->isEnabled());
+        typeText(p.editor(), QStringLiteral("ёж"));
+        QTRY_VERIFY(undo->isEnabled());
+        QVERIFY(!redo->isEnabled());
+        // The key reaches the menu, not only the editor's own key map.
+        press(p.editor(), Qt::CTRL | Qt::Key_Z);
+        QCOMPARE(p.text(), QByteArray());
+        QTRY_VERIFY(redo->isEnabled());
+        QVERIFY(!undo->isEnabled());
+        press(p.editor(), Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+        QCOMPARE(p.text(), u8("ёж"));
+        // Another window, with nothing done in it.
+        p.action("mnuFileCreateText")->trigger();
+        QTRY_VERIFY(!undo->isEnabled());
+        QVERIFY(!redo->isEnabled());
+        // Undo's key straight after the first keystroke, before the event
+        // loop could tell the item there is something to undo.
+        typeText(p.editor(), QStringLiteral("й"));
+        QVERIFY(!undo->isEnabled());
+        press(p.editor(), Qt::CTRL | Qt::Key_Z);
+        QCOMPARE(p.text(), QByteArray());
+    }
+
+    // Each command is one step of undo, apart from the typing before and
+    // after it; a load cannot be undone.
+    void eachCommandOneUndoStep_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("bold") << "mnuInsertBold" << u8("аб<b></b>вг");
+        QTest::newRow("break") << "mnuInsertBreak" << u8("аб<br>вг");
+        QTest::newRow("rule") << "mnuInsertHor" << u8("аб<hr>вг");
+        QTest::newRow("paste") << "mnuEditInsert" << u8("абвставкавг");
+        QTest::newRow("clear") << "mnuEditClear" << u8("вг");
+    }
+    void eachCommandOneUndoStep()
+    {
+        QFETCH(QString, command);
+        QFETCH(QByteArray, after);
+        Editing p;
+        QGuiApplication::clipboard()->setText(QStringLiteral("вставка"));
+        typeText(p.editor(), QStringLiteral("аб"));
+        p.action(command.toLatin1().constData())->trigger();
+        typeText(p.editor(), QStringLiteral("вг"));
+        QCOMPARE(p.text(), after);
+        p.undo();
+        const QByteArray commandDone = after.chopped(4);
+        QCOMPARE(p.text(), commandDone);
+        p.undo();
+        QCOMPARE(p.text(), u8("аб"));
+        p.undo();
+        QCOMPARE(p.text(), QByteArray());
+        QVERIFY(!p.active()->textBox().canUndo());
+        p.redo();
+        p.redo();
+        QCOMPARE(p.text(), commandDone);
+    }
+
+    void loadCannotBeUndone()
+    {
+        Editing p;
+        typeText(p.editor(), QStringLiteral("x"));
+        p.active()->textBox().setText(u8("загружено"));
+        QTRY_VERIFY(!p.action("mnuEditUndo")->isEnabled());
+        p.active()->textBox().undo();
+        QCOMPARE(p.text(), u8("загружено"));
+    }
+
+    // The find window: opened with the selection, its buttons, its status
+    // line, and no message box at any time (the guard would fail the test).
+    void findWindowButtons()
+    {
+        Editing p(u8("Кот и кот.\r\nКОТ!"));
+        p.active()->textBox().select(10, 16);
+        FindForm *find = p.openFind();
+        QVERIFY(find && find->isVisible());
+        QCOMPARE(find->windowTitle(), QStringLiteral("Поиск и замена"));
+        auto *findBox = child<QComboBox>(*find, QStringLiteral("FindText"));
+        auto *replaceBox = child<QComboBox>(*find, QStringLiteral("ReplaceText"));
+        auto *status = child<QLabel>(*find, QStringLiteral("FindStatus"));
+        QCOMPARE(findBox->currentText(), QStringLiteral("кот"));
+        replaceBox->setEditText(QStringLiteral("пёс"));
+        QTest::mouseClick(child<QPushButton>(*find, QStringLiteral("FindNext")), Qt::LeftButton);
+        QCOMPARE(p.active()->textBox().selectionStart(), 19);
+        QCOMPARE(status->text(), QString());
+        QTest::mouseClick(child<QPushButton>(*find, QStringLiteral("FindNext")), Qt::LeftButton);
+        QCOMPARE(status->text(), QStringLiteral("Достигнут конец документа, поиск продолжен с начала."));
+        QCOMPARE(p.active()->textBox().selectionStart(), 0);
+        QTest::mouseClick(child<QPushButton>(*find, QStringLiteral("Replace")), Qt::LeftButton);
+        QCOMPARE(p.text(), u8("пёс и кот.\r\nКОТ!"));
+        QTest::mouseClick(child<QPushButton>(*find, QStringLiteral("ReplaceAll")), Qt::LeftButton);
+        QCOMPARE(status->text(), QStringLiteral("Заменено: 2"));
+        QCOMPARE(p.text(), u8("пёс и пёс.\r\nпёс!"));
+        QVERIFY(p.active()->modified());
+        // Replace all is one step of undo; the single replacement another.
+        p.undo();
+        QCOMPARE(p.text(), u8("пёс и кот.\r\nКОТ!"));
+        p.undo();
+        QCOMPARE(p.text(), u8("Кот и кот.\r\nКОТ!"));
+        // Upward, with the case counted.
+        child<QCheckBox>(*find, QStringLiteral("MatchCase"))->setChecked(true);
+        child<QRadioButton>(*find, QStringLiteral("Up"))->setChecked(true);
+        findBox->setEditText(QStringLiteral("КОТ"));
+        p.active()->textBox().select(0, 0);
+        QTest::mouseClick(child<QPushButton>(*find, QStringLiteral("FindNext")), Qt::LeftButton);
+        QCOMPARE(status->text(), QStringLiteral("Достигнуто начало документа, поиск продолжен с конца."));
+        QCOMPARE(p.active()->textBox().selectionStart(), 19);
+        findBox->setEditText(QStringLiteral("пёс"));
+        QTest::mouseClick(child<QPushButton>(*find, QStringLiteral("FindNext")), Qt::LeftButton);
+        QCOMPARE(status->text(), QStringLiteral("Не найдено: «пёс»"));
+        QCOMPARE(guard.unanswered, QStringList());
+    }
+
+    // A pattern that does not compile is named in the window, and nothing moves.
+    void invalidPatternNamed()
+    {
+        Editing p(u8("кот (кот)"));
+        p.active()->textBox().select(2, 2);
+        FindForm *find = p.openFind();
+        child<QCheckBox>(*find, QStringLiteral("RegularExpression"))->setChecked(true);
+        child<QComboBox>(*find, QStringLiteral("FindText"))->setEditText(QStringLiteral("(кот"));
+        child<QComboBox>(*find, QStringLiteral("ReplaceText"))->setEditText(QStringLiteral("x"));
+        for (const char *button : {"FindNext", "Replace", "ReplaceAll", "ReplaceInAllDocuments"}) {
+            QTest::mouseClick(child<QPushButton>(*find, QString::fromLatin1(button)), Qt::LeftButton);
+            const QString said = child<QLabel>(*find, QStringLiteral("FindStatus"))->text();
+            QVERIFY2(said.startsWith(QStringLiteral("Ошибка в регулярном выражении (знак ")), qPrintable(said));
+            QCOMPARE(p.active()->textBox().selectionStart(), 2);
+            QCOMPARE(p.text(), u8("кот (кот)"));
+        }
+        QCOMPARE(guard.unanswered, QStringList());
+    }
+
+    // Each box keeps its last ten entries, the latest first, each once.
+    void history()
+    {
+        Editing p(u8("a"));
+        FindForm *find = p.openFind();
+        auto *findBox = child<QComboBox>(*find, QStringLiteral("FindText"));
+        auto *replaceBox = child<QComboBox>(*find, QStringLiteral("ReplaceText"));
+        for (int i = 1; i <= 12; ++i) {
+            findBox->setEditText(QStringLiteral("слово%1").arg(i));
+            replaceBox->setEditText(QStringLiteral("замена%1").arg(i));
+            QTest::mouseClick(child<QPushButton>(*find, QStringLiteral("ReplaceAll")), Qt::LeftButton);
+        }
+        findBox->setEditText(QStringLiteral("слово5"));
+        QTest::mouseClick(child<QPushButton>(*find, QStringLiteral("FindNext")), Qt::LeftButton);
+        QStringList kept;
+        for (int i = 0; i < findBox->count(); ++i)
+            kept << findBox->itemText(i);
+        QCOMPARE(kept, (QStringList{"слово5", "слово12", "слово11", "слово10", "слово9", "слово8", "слово7", "слово6",
+                                    "слово4", "слово3"}));
+        QCOMPARE(replaceBox->count(), 10);
+        QCOMPARE(replaceBox->itemText(0), QStringLiteral("замена12"));
+        // Find Next never adds to the replacement's list.
+        QCOMPARE(replaceBox->itemText(9), QStringLiteral("замена3"));
+    }
+
+    // While the window is open the matches in sight are marked; closed, the
+    // marks go and the keys go to the document again.
+    void marksAndKeysAfterClosing()
+    {
+        Editing p(u8("ёж и ЁЖ, ёжик"));
+        FindForm *find = p.openFind();
+        child<QComboBox>(*find, QStringLiteral("FindText"))->setEditText(QStringLiteral("ёж"));
+        using Marks = QList<std::pair<qint64, qint64>>;
+        QTRY_COMPARE(p.marks(), (Marks{{0, 4}, {8, 12}, {14, 18}}));
+        child<QCheckBox>(*find, QStringLiteral("WholeWord"))->setChecked(true);
+        QTRY_COMPARE(p.marks(), (Marks{{0, 4}, {8, 12}}));
+        // An edit moves them with the text.
+        p.active()->textBox().select(0, 0);
+        p.active()->textBox().replaceSelection(u8("и "));
+        QTRY_COMPARE(p.marks(), (Marks{{3, 7}, {11, 15}}));
+        QTest::mouseClick(child<QPushButton>(*find, QStringLiteral("Close")), Qt::LeftButton);
+        QVERIFY(!find->isVisible());
+        QCOMPARE(p.marks(), Marks());
+        QTRY_COMPARE(QApplication::focusWidget(), p.editor());
+        p.active()->textBox().select(0, 0);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("z"));
+        QCOMPARE(p.text().left(1), u8("z"));
+    }
+
+    // F3 and Shift+F3 repeat the last search with the window closed, and say
+    // what happened in the status bar; before any search F3 opens the window.
+    void findNextWithWindowClosed()
+    {
+        Editing p(u8("кот кот"));
+        p.action("mnuEditFindNext")->trigger();
+        QVERIFY(p.form->findForm() && p.form->findForm()->isVisible());
+        FindForm *find = p.form->findForm();
+        child<QComboBox>(*find, QStringLiteral("FindText"))->setEditText(QStringLiteral("кот"));
+        QTest::mouseClick(child<QPushButton>(*find, QStringLiteral("FindNext")), Qt::LeftButton);
+        find->close();
+        p.action("mnuEditFindNext")->trigger();
+        QCOMPARE(p.active()->textBox().selectionStart(), 7);
+        p.action("mnuEditFindNext")->trigger();
+        QCOMPARE(p.active()->textBox().selectionStart(), 0);
+        auto *note = child<QLabel>(*p.form, QStringLiteral("findNote"));
+        QCOMPARE(note->text(), QStringLiteral("Достигнут конец документа, поиск продолжен с начала."));
+        QVERIFY(note->isVisible());
+        QCOMPARE(note->focusPolicy(), Qt::NoFocus);
+        p.action("mnuEditFindPrevious")->trigger();
+        QCOMPARE(p.active()->textBox().selectionStart(), 7);
+        QVERIFY(!find->isVisible());
+    }
+
+    // Replace all in the real editor, over blocks: the very bytes of one pass,
+    // undone in one step to the very bytes before.
+    void replaceAllInTheRealEditor()
+    {
+        QByteArray text;
+        for (int i = 0; text.size() < 3 * 1024 * 1024; ++i)
+            text += u8("Ёлка, ёлка; ") + QByteArray::number(i) + (i % 5 ? " " : "\r\n");
+        Editing p(text);
+        FindRequest request;
+        request.findText = QStringLiteral("ёлка");
+        request.replaceText = QStringLiteral("ель");
+        request.options.yoAsYe = true;
+        const FindOutcome outcome = p.form->logic().find().replaceAll(request);
+        QByteArray expected = text;
+        expected.replace(u8("Ёлка"), u8("ель")).replace(u8("ёлка"), u8("ель"));
+        QCOMPARE(outcome.message, FindCommands::replacedText(text.count(u8("Ёлка")) + text.count(u8("ёлка"))));
+        QVERIFY(p.text() == expected);
+        QVERIFY(p.active()->modified());
+        p.undo();
+        QVERIFY(p.text() == text);
+        QVERIFY(!p.active()->textBox().canUndo());
+    }
+
+    // Anything but a whole number in range is refused in the dialog, which
+    // stays open; a number puts the caret at its line's start.
+    void goToLine()
+    {
+        Editing p(u8("один\r\nдва\r\nтри\r\nчетыре"));
+        QStringList refusals;
+        guard.expect([&](QWidget *dialog) {
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Перейти к строке"));
+            QCOMPARE(child<QLabel>(*dialog, QStringLiteral("LineNumberLabel"))->text(), QStringLiteral("Номер строки (1–4):"));
+            auto *number = child<QLineEdit>(*dialog, QStringLiteral("LineNumber"));
+            auto *refusal = child<QLabel>(*dialog, QStringLiteral("LineNumberRefusal"));
+            for (const QString &typed : {QStringLiteral("0"), QStringLiteral("5"), QStringLiteral("2,5"), QStringLiteral("два")}) {
+                number->setText(typed);
+                QTest::mouseClick(child<QPushButton>(*dialog, QStringLiteral("LineNumberOk")), Qt::LeftButton);
+                if (dialog->isVisible() && refusal->isVisible())
+                    refusals << refusal->text();
+            }
+            number->setText(QStringLiteral("3"));
+            QTest::mouseClick(child<QPushButton>(*dialog, QStringLiteral("LineNumberOk")), Qt::LeftButton);
+        });
+        p.action("mnuEditGoToLine")->trigger();
+        QCOMPARE(refusals, QStringList(4, QStringLiteral("Введите целое число от 1 до 4.")));
+        QCOMPARE(p.active()->textBox().selectionStart(), 18);
+        QCOMPARE(p.active()->textBox().selectionEnd(), 18);
+        QCOMPARE(guard.unanswered, QStringList());
+    }
+};
+
+QTEST_MAIN(TestEditCommands)
+#include "test_edit_commands.moc"

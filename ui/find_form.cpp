@@ -1,0 +1,269 @@
+#include "find_form.h"
+
+#include "document_form.h"
+#include "sci_editor.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHideEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace {
+
+QComboBox *historyBox(QWidget *parent, const QString &objectName)
+{
+    auto *box = new QComboBox(parent);
+    box->setObjectName(objectName);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setMaxCount(FindForm::kHistoryLength);
+    box->setMinimumContentsLength(28);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // Text of any length, as a line of a document may be long.
+    box->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
+    return box;
+}
+
+QCheckBox *checkBox(QWidget *parent, const QString &objectName, const QString &caption)
+{
+    auto *box = new QCheckBox(caption, parent);
+    box->setObjectName(objectName);
+    return box;
+}
+
+QPushButton *button(QWidget *parent, const QString &objectName, const QString &caption)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(objectName);
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+FindForm::FindForm(FindCommands &commands, std::function<DocumentForm *()> activeDocument, QWidget *parent)
+    : QDialog(parent), m_commands(commands), m_activeDocument(std::move(activeDocument)),
+      m_find(historyBox(this, QStringLiteral("FindText"))), m_replace(historyBox(this, QStringLiteral("ReplaceText"))),
+      m_matchCase(checkBox(this, QStringLiteral("MatchCase"), QStringLiteral("С учетом регистра"))),
+      m_wholeWord(checkBox(this, QStringLiteral("WholeWord"), QStringLiteral("Слово целиком"))),
+      m_regex(checkBox(this, QStringLiteral("RegularExpression"), QStringLiteral("Регулярное выражение"))),
+      m_yoAsYe(checkBox(this, QStringLiteral("YoAsYe"), QStringLiteral("Е и Ё не различать"))),
+      m_inSelection(checkBox(this, QStringLiteral("InSelection"), QStringLiteral("Только в выделенном"))),
+      m_down(new QRadioButton(QStringLiteral("Вниз"), this)), m_up(new QRadioButton(QStringLiteral("Вверх"), this)),
+      m_status(new QLabel(this))
+{
+    setObjectName(QStringLiteral("find_form"));
+    setWindowTitle(QStringLiteral("Поиск и замена"));
+    // Beside the documents, not over them: the user goes on typing in a
+    // document while it stays open.
+    setModal(false);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    auto *findLabel = new QLabel(QStringLiteral("Найти:"), this);
+    findLabel->setBuddy(m_find);
+    m_find->setAccessibleName(findLabel->text());
+    auto *replaceLabel = new QLabel(QStringLiteral("Заменить на:"), this);
+    replaceLabel->setBuddy(m_replace);
+    m_replace->setAccessibleName(replaceLabel->text());
+
+    m_down->setObjectName(QStringLiteral("Down"));
+    m_up->setObjectName(QStringLiteral("Up"));
+    m_down->setChecked(true);
+    auto *direction = new QGroupBox(QStringLiteral("Направление"), this);
+    direction->setObjectName(QStringLiteral("Direction"));
+    auto *directionRow = new QHBoxLayout(direction);
+    directionRow->addWidget(m_down);
+    directionRow->addWidget(m_up);
+
+    QPushButton *findNext = button(this, QStringLiteral("FindNext"), QStringLiteral("Найти далее"));
+    QPushButton *replace = button(this, QStringLiteral("Replace"), QStringLiteral("Заменить"));
+    QPushButton *replaceAll = button(this, QStringLiteral("ReplaceAll"), QStringLiteral("Заменить все"));
+    QPushButton *everywhere =
+        button(this, QStringLiteral("ReplaceInAllDocuments"), QStringLiteral("Заменить во всех документах"));
+    QPushButton *close = button(this, QStringLiteral("Close"), QStringLiteral("Закрыть"));
+    // Enter in the boxes finds the next match.
+    findNext->setDefault(true);
+
+    m_status->setObjectName(QStringLiteral("FindStatus"));
+    m_status->setTextFormat(Qt::PlainText);
+    m_status->setWordWrap(true);
+    m_status->setFocusPolicy(Qt::NoFocus);
+    m_status->setMinimumHeight(m_status->fontMetrics().lineSpacing() * 2);
+
+    auto *fields = new QGridLayout;
+    fields->addWidget(findLabel, 0, 0);
+    fields->addWidget(m_find, 0, 1);
+    fields->addWidget(replaceLabel, 1, 0);
+    fields->addWidget(m_replace, 1, 1);
+    auto *options = new QVBoxLayout;
+    for (QCheckBox *box : {m_matchCase, m_wholeWord, m_regex, m_yoAsYe, m_inSelection})
+        options->addWidget(box);
+    options->addWidget(direction);
+    fields->addLayout(options, 2, 1);
+    auto *buttons = new QVBoxLayout;
+    for (QPushButton *b : {findNext, replace, replaceAll, everywhere, close})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    auto *columns = new QHBoxLayout;
+    columns->addLayout(fields, 1);
+    columns->addLayout(buttons);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(columns);
+    layout->addWidget(m_status);
+
+    connect(findNext, &QPushButton::clicked, this, [this] { run(&FindCommands::findNext); });
+    connect(replace, &QPushButton::clicked, this, [this] { run(&FindCommands::replace); });
+    connect(replaceAll, &QPushButton::clicked, this, [this] { run(&FindCommands::replaceAll); });
+    connect(everywhere, &QPushButton::clicked, this, [this] { run(&FindCommands::replaceInAllDocuments); });
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    // The document's keys for the next and the previous match work here too.
+    connect(new QShortcut(QKeySequence(Qt::Key_F3), this), &QShortcut::activated, this, [this] { findAgain(false); });
+    connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), this), &QShortcut::activated, this,
+            [this] { findAgain(true); });
+
+    // The marks follow what is searched for.
+    m_refresh.setSingleShot(true);
+    m_refresh.setInterval(40);
+    connect(&m_refresh, &QTimer::timeout, this, &FindForm::refreshMarks);
+    connect(m_find, &QComboBox::editTextChanged, this, &FindForm::refreshSoon);
+    for (QCheckBox *box : {m_matchCase, m_wholeWord, m_regex, m_yoAsYe})
+        connect(box, &QCheckBox::toggled, this, &FindForm::refreshSoon);
+    // A status from an earlier search no longer says anything about a new one.
+    connect(m_find, &QComboBox::editTextChanged, m_status, &QLabel::clear);
+}
+
+void FindForm::open(const QString &findText)
+{
+    if (!findText.isEmpty())
+        m_find->setEditText(findText);
+    show();
+    raise();
+    activateWindow();
+    m_find->setFocus();
+    m_find->lineEdit()->selectAll();
+    refreshSoon();
+}
+
+FindRequest FindForm::request() const
+{
+    FindRequest request;
+    request.findText = m_find->currentText();
+    request.replaceText = m_replace->currentText();
+    request.options.matchCase = m_matchCase->isChecked();
+    request.options.wholeWord = m_wholeWord->isChecked();
+    request.options.regex = m_regex->isChecked();
+    request.options.yoAsYe = m_yoAsYe->isChecked();
+    request.inSelection = m_inSelection->isChecked();
+    request.upward = m_up->isChecked();
+    return request;
+}
+
+void FindForm::showOutcome(const FindOutcome &outcome)
+{
+    m_status->setStyleSheet(outcome.refused ? QStringLiteral("color: #B00000") : QString());
+    m_status->setText(outcome.message);
+    m_status->setAccessibleName(outcome.message);
+}
+
+void FindForm::remember(QComboBox *box)
+{
+    const QString text = box->currentText();
+    if (text.isEmpty())
+        return;
+    // The latest first, each text once.
+    const int at = box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (at == 0)
+        return;
+    if (at > 0)
+        box->removeItem(at);
+    box->insertItem(0, text);
+    while (box->count() > kHistoryLength)
+        box->removeItem(box->count() - 1);
+    box->setCurrentIndex(0);
+}
+
+void FindForm::run(FindOutcome (FindCommands::*command)(const FindRequest &))
+{
+    const FindRequest asked = request();
+    remember(m_find);
+    if (command != &FindCommands::findNext)
+        remember(m_replace);
+    showOutcome((m_commands.*command)(asked));
+    refreshSoon();
+}
+
+void FindForm::findAgain(bool upward)
+{
+    FindRequest asked = request();
+    asked.upward = upward;
+    remember(m_find);
+    showOutcome(m_commands.findNext(asked));
+    refreshSoon();
+}
+
+void FindForm::refreshSoon()
+{
+    m_refresh.start();
+}
+
+void FindForm::refreshMarks()
+{
+    DocumentForm *document = isVisible() ? m_activeDocument() : nullptr;
+    if (document != m_marked) {
+        clearMarks();
+        m_marked = document;
+        // An edit or a scroll of that window redraws them (the marks' own
+        // drawing is neither, so this never feeds itself).
+        if (document) {
+            m_textChanges = connect(document->editor(), &SciEditor::edited, this, &FindForm::refreshSoon);
+            m_viewChanges = connect(document->editor(), &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
+                if (updated & (QsciScintillaBase::SC_UPDATE_V_SCROLL | QsciScintillaBase::SC_UPDATE_H_SCROLL))
+                    refreshSoon();
+            });
+        }
+    }
+    if (!document)
+        return;
+    SciEditor *editor = document->editor();
+    const auto [from, to] = editor->visibleRange();
+    editor->showSearchMatches(from, to, FindCommands::matchesBetween(document->textBox(), request(), from, to));
+}
+
+void FindForm::clearMarks()
+{
+    disconnect(m_viewChanges);
+    disconnect(m_textChanges);
+    if (m_marked)
+        m_marked->editor()->clearSearchMatches();
+    m_marked = nullptr;
+}
+
+void FindForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    refreshSoon();
+}
+
+void FindForm::hideEvent(QHideEvent *event)
+{
+    m_refresh.stop();
+    clearMarks();
+    QDialog::hideEvent(event);
+    // Closed by the user: the keys go back to the document, not to whatever
+    // window is next. (Hidden with the minimised main window: nothing to give.)
+    if (event->spontaneous())
+        return;
+    if (QWidget *frame = parentWidget()) {
+        frame->activateWindow();
+        if (DocumentForm *document = m_activeDocument())
+            document->setFocus();
+    }
+}
