@@ -10,6 +10,7 @@
 #include "img_form.h"
 #include "info_form.h"
 #include "link_form.h"
+#include "menu_keys.h"
 #include "p_form.h"
 #include "tool_form.h"
 
@@ -79,6 +80,7 @@ MainForm::MainForm(const QString &programDirectory, QWidget *parent)
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->addWidget(m_ready, 1);
     createMenus();
+    new MenuKeys(this);
     setAcceptDrops(true);
     resize(900, 650);
 }
