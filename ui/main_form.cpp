@@ -12,6 +12,7 @@
 #include "img_form.h"
 #include "info_form.h"
 #include "link_form.h"
+#include "menu_keys.h"
 #include "p_form.h"
 #include "sci_editor.h"
 #include "tool_form.h"
@@ -91,6 +92,7 @@ MainForm::MainForm(const QString &programDirectory, QWidget *parent)
     m_findNoteTimer.setInterval(6000);
     connect(&m_findNoteTimer, &QTimer::timeout, m_findNote, &QLabel::hide);
     createMenus();
+    new MenuKeys(this);
     setAcceptDrops(true);
     resize(900, 650);
 }

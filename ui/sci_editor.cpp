@@ -409,13 +409,14 @@ void SciEditor::removeSelectedText()
 bool SciEditor::isMenuKey(const QKeyEvent *event) const
 {
     // Read from the menus at each key, so that an item added or given a key
-    // later is heard as well as those of the menu table.
+    // later is heard as well as those of the menu table. The window's own
+    // actions too: keys of the whole window that sit in no menu, as F10.
     const auto *frame = qobject_cast<const QMainWindow *>(window());
     const auto *bar = frame ? qobject_cast<const QMenuBar *>(frame->menuWidget()) : nullptr;
-    if (!bar)
-        return false;
+    QList<QAction *> actions = window()->actions();
+    if (bar)
+        actions += bar->actions();
     const QKeyCombination key(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key()));
-    QList<QAction *> actions = bar->actions();
     while (!actions.isEmpty()) {
         const QAction *action = actions.takeLast();
         if (const QMenu *menu = action->menu())
@@ -443,11 +444,27 @@ bool SciEditor::event(QEvent *event)
     return QsciScintilla::event(event);
 }
 
+bool SciEditor::isAltCharacter(const QKeyEvent *event) const
+{
+    // AltGr types its characters without the Alt modifier (X11 sends it as
+    // a level shift or as Qt::GroupSwitchModifier): those still type.
+    if (!(event->modifiers() & Qt::AltModifier))
+        return false;
+    const QString text = event->text();
+    if (text.isEmpty() || !text.at(0).isPrint())
+        return false;
+    // An Alt key of the editor's own key map is a command, not a character.
+    const int key = event->key() | int(event->modifiers() & ~Qt::KeypadModifier);
+    return !standardCommands()->boundTo(key);
+}
+
 void SciEditor::keyPressEvent(QKeyEvent *event)
 {
     // A menu's key whose item is hidden or disabled reaches the editor: it
-    // does nothing here either.
-    if (isMenuKey(event)) {
+    // does nothing here either. Nor does Alt with a letter: it is an access
+    // key of the menus, one of theirs in some layout or none, and never text
+    // (with a Latin layout Alt+F would type "f").
+    if (isMenuKey(event) || isAltCharacter(event)) {
         event->ignore();
         return;
     }

@@ -143,6 +143,8 @@ private:
     long send(unsigned int message, unsigned long wParam = 0, long lParam = 0);
     // A key of a menu of the editor's window.
     bool isMenuKey(const QKeyEvent *event) const;
+    // A character typed with Alt held: no text, the menus' access keys.
+    bool isAltCharacter(const QKeyEvent *event) const;
     void modified(int position, int type, int length);
 
     // The insertion announced and not yet told: QScintilla announces one
