@@ -709,7 +709,8 @@ int runFind(int sizeMiB)
     box.select(middle, middle);
     window.logic().openFind();
     FindForm *find = window.findForm();
-    request.findText = QString::fromUtf8(replacement);
+    // The text is as it was again: the word replaced is there to mark.
+    request.findText = QString::fromUtf8(word);
     find->findChild<QComboBox *>(QStringLiteral("FindText"))->setEditText(request.findText);
     editor->setFocus();
     QCoreApplication::processEvents();

@@ -209,15 +209,33 @@ FindOutcome FindCommands::replace(const FindRequest &request)
     return findIn(window, request, *search, after);
 }
 
-qint64 FindCommands::replaceBetween(TextBox &box, const TextSearch &search, const QByteArray &replaceWith, qint64 start,
-                                    qint64 &end)
+qint64 FindCommands::replaceBetween(TextBox &box, const TextSearch &search, const QByteArray &replaceWith,
+                                    bool sameForEvery, qint64 start, qint64 &end)
 {
     qint64 count = 0;
     qint64 position = start;
     bool goingOn = false;
     QByteArray block;
+    std::optional<QByteArray> fixed;
     for (;;) {
         const SearchText text = SearchTextOf(box);
+        // The text between the matches is copied from where it lies, read
+        // once the search has its view of the text (which may move the gap).
+        QList<QByteArrayView> pieces;
+        const auto copyBetween = [&](qint64 from, qint64 to) {
+            if (pieces.isEmpty())
+                pieces = text.pieces(position, end);
+            qint64 offset = position;
+            for (const QByteArrayView piece : std::as_const(pieces)) {
+                const qint64 pieceEnd = offset + piece.size();
+                if (from < pieceEnd && to > offset) {
+                    const qint64 a = std::max(from, offset);
+                    const qint64 b = std::min(to, pieceEnd);
+                    block.append(piece.data() + (a - offset), b - a);
+                }
+                offset = pieceEnd;
+            }
+        };
         qint64 first = -1;
         qint64 last = -1;
         bool full = false;
@@ -229,9 +247,10 @@ qint64 FindCommands::replaceBetween(TextBox &box, const TextSearch &search, cons
             if (first < 0)
                 first = match.start;
             else
-                for (const QByteArrayView piece : text.pieces(last, match.start))
-                    block.append(piece);
-            block += search.replacement(match, text, replaceWith);
+                copyBetween(last, match.start);
+            if (!fixed || !sameForEvery)
+                fixed = search.replacement(match, text, replaceWith);
+            block += *fixed;
             last = match.end;
             ++count;
             full = block.size() >= kReplaceBlock;
@@ -267,7 +286,7 @@ FindOutcome FindCommands::replaceAll(const FindRequest &request)
     qint64 count = 0;
     {
         UndoStep step(box);
-        count = replaceBetween(box, *search, request.replaceText.toUtf8(), scope->start, end);
+        count = replaceBetween(box, *search, request.replaceText.toUtf8(), !request.options.regex, scope->start, end);
     }
     if (!search->lastRunError().isEmpty())
         return {search->lastRunError(), true};
@@ -296,7 +315,7 @@ FindOutcome FindCommands::replaceInAllDocuments(const FindRequest &request)
         qint64 here = 0;
         {
             UndoStep step(box);
-            here = replaceBetween(box, *search, replaceWith, 0, end);
+            here = replaceBetween(box, *search, replaceWith, !request.options.regex, 0, end);
         }
         count += here;
         documents += here > 0;

@@ -77,9 +77,10 @@ private:
     std::optional<Scope> scopeFor(DocumentWindow *window, const FindRequest &request, FindOutcome &outcome);
     FindOutcome findIn(DocumentWindow *window, const FindRequest &request, const TextSearch &search, const Scope &scope);
     // Replaces every match between start and end; returns how many, and
-    // moves end by what the replacements added or took away.
-    qint64 replaceBetween(TextBox &box, const TextSearch &search, const QByteArray &replaceWith, qint64 start,
-                          qint64 &end);
+    // moves end by what the replacements added or took away. sameForEvery:
+    // the replacement does not depend on the match (a literal search).
+    qint64 replaceBetween(TextBox &box, const TextSearch &search, const QByteArray &replaceWith, bool sameForEvery,
+                          qint64 start, qint64 &end);
     // Remembers the match selected in the window.
     void selected(DocumentWindow *window, qint64 start, qint64 end);
 
