@@ -79,6 +79,10 @@ public:
     QString lastRunError() const;
 
     // The first match that starts at or after from and ends at or before to.
+    // A regular expression takes `to` as the end of its text ("\w+" may end
+    // a match there, "$" only where a line ends); it sees the text before
+    // `from` for lookbehinds, "\b" and "^". "Whole word" looks at the
+    // characters around the match wherever they are.
     std::optional<SearchMatch> findForward(const SearchText &text, qint64 from, qint64 to) const;
     // The last match that starts at or after from and ends at or before to.
     // A regular expression's match is the one it makes from its start; an

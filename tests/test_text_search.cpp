@@ -187,6 +187,8 @@ private Q_SLOTS:
         row("regex class [е-я] gains ё", "ёж дуб", "[е-я]+", Regex | YoAsYe | MatchCase, all, "⟦ёж⟧ д⟦у⟧б");
         row("regex class [а-е] gains ё", "ёж дуб", "[а-е]+", Regex | YoAsYe | MatchCase, all, "⟦ё⟧ж ⟦д⟧у⟦б⟧");
         row("regex class [ё] gains е, dash kept last", "е-ё", "[ё-]+", Regex | YoAsYe | MatchCase, all, "⟦е-ё⟧");
+        row("regex class [а-я] gains ё", "ёж", "[а-я]+", Regex | YoAsYe | MatchCase, all, "⟦ёж⟧");
+        row("regex class with ] first gains ё", "]ё", "[]е]+", Regex | YoAsYe | MatchCase, all, "⟦]ё⟧");
         row("regex negated class excludes both", "аеёб", "[^ё]+", Regex | YoAsYe | MatchCase, all, "⟦а⟧её⟦б⟧");
         row("regex escape left alone", "ё е", "\\x{451}", Regex | YoAsYe | MatchCase, all, "⟦ё⟧ е");
         row("regex \\Q…\\E left alone", "ё е", "\\Qё\\E", Regex | YoAsYe | MatchCase, all, "⟦ё⟧ е");
