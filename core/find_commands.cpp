@@ -101,20 +101,29 @@ std::optional<FindCommands::Scope> FindCommands::scopeFor(DocumentWindow *window
     return Scope{selection.first, selection.second, true};
 }
 
-FindOutcome FindCommands::findNext(const FindRequest &request)
+std::optional<FindCommands::Command> FindCommands::begin(const FindRequest &request, FindOutcome &outcome)
 {
     DocumentWindow *window = m_tk.activeDocumentWindow();
     if (!window)
-        return {};
-    FindOutcome outcome;
-    const std::optional<TextSearch> search = compile(request, outcome);
+        return std::nullopt;
+    std::optional<TextSearch> search = compile(request, outcome);
     if (!search)
-        return outcome;
+        return std::nullopt;
     m_last = request;
     const std::optional<Scope> scope = scopeFor(window, request, outcome);
     if (!scope)
+        return std::nullopt;
+    return Command{window, std::move(*search), *scope};
+}
+
+FindOutcome FindCommands::findNext(const FindRequest &request)
+{
+    FindOutcome outcome;
+    std::optional<Command> command = begin(request, outcome);
+    if (!command)
         return outcome;
-    return findIn(window, request, *search, *scope);
+    auto &[window, search, scope] = *command;
+    return findIn(window, request, search, scope);
 }
 
 std::optional<FindOutcome> FindCommands::findAgain(bool upward)
@@ -171,34 +180,28 @@ FindOutcome FindCommands::findIn(DocumentWindow *window, const FindRequest &requ
 
 FindOutcome FindCommands::replace(const FindRequest &request)
 {
-    DocumentWindow *window = m_tk.activeDocumentWindow();
-    if (!window)
-        return {};
     FindOutcome outcome;
-    const std::optional<TextSearch> search = compile(request, outcome);
-    if (!search)
+    std::optional<Command> command = begin(request, outcome);
+    if (!command)
         return outcome;
-    m_last = request;
-    const std::optional<Scope> scope = scopeFor(window, request, outcome);
-    if (!scope)
-        return outcome;
+    auto &[window, search, scope] = *command;
     TextBox &box = window->textBox();
     const qint64 start = box.selectionStart();
     const qint64 end = box.selectionEnd();
     const SearchText text = SearchTextOf(box);
     // The selection is replaced only when it is a match itself; otherwise
     // the first press finds one and the second replaces it.
-    const std::optional<SearchMatch> match = !scope->fresh && start >= scope->start && end <= scope->end
-                                                 ? search->findForward(text, start, end)
+    const std::optional<SearchMatch> match = !scope.fresh && start >= scope.start && end <= scope.end
+                                                 ? search.findForward(text, start, end)
                                                  : std::nullopt;
     if (!match || match->start != start || match->end != end)
-        return findIn(window, request, *search, *scope);
-    const QByteArray replacement = search->replacement(*match, text, request.replaceText.toUtf8());
+        return findIn(window, request, search, scope);
+    const QByteArray replacement = search.replacement(*match, text, request.replaceText.toUtf8());
     {
         UndoStep step(box);
         box.replaceRange(start, end, replacement);
     }
-    Scope after = *scope;
+    Scope after = scope;
     after.end += replacement.size() - (end - start);
     if (request.inSelection && m_scope)
         m_scope->end = after.end;
@@ -206,7 +209,7 @@ FindOutcome FindCommands::replace(const FindRequest &request)
     const qint64 caret = request.upward ? start : start + replacement.size();
     box.select(caret, caret);
     selected(window, caret, caret);
-    return findIn(window, request, *search, after);
+    return findIn(window, request, search, after);
 }
 
 qint64 FindCommands::replaceBetween(TextBox &box, const TextSearch &search, const QByteArray &replaceWith,
@@ -270,31 +273,30 @@ qint64 FindCommands::replaceBetween(TextBox &box, const TextSearch &search, cons
 
 FindOutcome FindCommands::replaceAll(const FindRequest &request)
 {
-    DocumentWindow *window = m_tk.activeDocumentWindow();
-    if (!window)
-        return {};
     FindOutcome outcome;
-    const std::optional<TextSearch> search = compile(request, outcome);
-    if (!search)
+    std::optional<Command> command = begin(request, outcome);
+    if (!command)
         return outcome;
-    m_last = request;
-    const std::optional<Scope> scope = scopeFor(window, request, outcome);
-    if (!scope)
-        return outcome;
+    auto &[window, search, scope] = *command;
     TextBox &box = window->textBox();
-    qint64 end = scope->end;
+    qint64 end = scope.end;
     qint64 count = 0;
     {
         UndoStep step(box);
-        count = replaceBetween(box, *search, request.replaceText.toUtf8(), !request.options.regex, scope->start, end);
+        count = replaceBetween(box, search, request.replaceText.toUtf8(), !request.options.regex, scope.start, end);
     }
-    if (!search->lastRunError().isEmpty())
-        return {search->lastRunError(), true};
+    // A pattern too costly for this text stops part of the way: what it
+    // replaced goes back, so that the text is either replaced or not.
+    if (!search.lastRunError().isEmpty()) {
+        if (count > 0)
+            box.undo();
+        return {search.lastRunError(), true};
+    }
     if (request.inSelection) {
         // The replaced range stays selected, and is the range of the next command.
-        m_scope = Scope{scope->start, end};
-        box.select(scope->start, end);
-        selected(window, scope->start, end);
+        m_scope = Scope{scope.start, end};
+        box.select(scope.start, end);
+        selected(window, scope.start, end);
     }
     return {replacedText(count)};
 }
@@ -317,10 +319,13 @@ FindOutcome FindCommands::replaceInAllDocuments(const FindRequest &request)
             UndoStep step(box);
             here = replaceBetween(box, *search, replaceWith, !request.options.regex, 0, end);
         }
+        if (!search->lastRunError().isEmpty()) {
+            if (here > 0)
+                box.undo();
+            return {search->lastRunError(), true};
+        }
         count += here;
         documents += here > 0;
-        if (!search->lastRunError().isEmpty())
-            return {search->lastRunError(), true};
     }
     return {replacedInDocumentsText(count, documents)};
 }

@@ -71,6 +71,15 @@ private:
         // from the caret.
         bool fresh = false;
     };
+    // A command on the active window: the window, the pattern compiled and
+    // the range to work in; nothing, and the outcome says why if anything
+    // is to be said, when there is no window, no pattern or no range.
+    struct Command {
+        DocumentWindow *window;
+        TextSearch search;
+        Scope scope;
+    };
+    std::optional<Command> begin(const FindRequest &request, FindOutcome &outcome);
     // The range a command on the window works in: the whole text, or the
     // selection kept while the user goes from match to match. Nothing, and
     // the outcome says why, when the selection is asked for and there is none.

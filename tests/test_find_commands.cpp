@@ -287,6 +287,18 @@ private Q_SLOTS:
         QVERIFY(run.window->box.text() == text);
     }
 
+    // A pattern that stops on its limits part of the way replaces nothing:
+    // the lines before the costly one are not left replaced.
+    void replaceAllStoppedByTheLimitChangesNothing()
+    {
+        const QByteArray text = u8("aaa\r\n") + QByteArray(30, 'a') + u8("b\r\n");
+        Run run(text);
+        const FindOutcome outcome = run.find().replaceAll(asked("(a+)+$", "x", false, true));
+        QVERIFY2(outcome.refused && !outcome.message.isEmpty(), qPrintable(outcome.message));
+        QCOMPARE(run.window->box.text(), text);
+        QVERIFY(!run.window->box.canUndo());
+    }
+
     void replaceInAllDocuments()
     {
         Run run(u8("кот и кот"));

@@ -5,8 +5,7 @@
 // turns, hidden menus staying shut, Alt with a letter typing nothing, F10 and
 // a lone Alt putting the keys on the menu bar.
 
-#include "document_form.h"
-#include "main_form.h"
+#include "main_form_fixture.h"
 #include "menu_keys.h"
 #include "russian.h"
 #include "sci_editor.h"
@@ -28,21 +27,11 @@ namespace {
 
 constexpr int kWait = 10000;
 
-struct Program {
-    QTemporaryDir dir;
-    std::unique_ptr<MainForm> form;
-
-    // preferences "10": one text document open at start.
-    explicit Program(const QByteArray &preferences = "10")
-    {
-        writeFile(dir.path() + QStringLiteral("/prefences.ini"), preferences);
-        form = std::make_unique<MainForm>(dir.path());
-        form->logic().startUp();
-        form->show();
-    }
+// The main window with one text document open at start, and its menus.
+struct MenuProgram : Program {
+    explicit MenuProgram(const QByteArray &preferences = "10") : Program(preferences) {}
     QMenuBar *bar() const { return form->menuBar(); }
     QMenu *menu(const QString &name) const { return child<QMenu>(*form, name); }
-    DocumentForm *active() const { return static_cast<DocumentForm *>(form->activeDocumentWindow()); }
     MenuKeys *keys() const { return child<MenuKeys>(*form, QStringLiteral("menuKeys")); }
 };
 
@@ -232,7 +221,7 @@ private Q_SLOTS:
         QFETCH(QString, menu);
         QFETCH(int, key);
         QFETCH(QString, text);
-        Program p;
+        MenuProgram p;
         QVERIFY(QTest::qWaitForWindowActive(p.form.get()));
         SciEditor *editor = p.active()->editor();
         editor->setFocus();
@@ -280,7 +269,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(bool, document);
         QFETCH(QStringList, opened);
-        Program p;
+        MenuProgram p;
         QVERIFY(QTest::qWaitForWindowActive(p.form.get()));
         if (!document) {
             p.form->logic().closeActive();
@@ -310,7 +299,7 @@ private Q_SLOTS:
     {
         QFETCH(int, key);
         QFETCH(QString, text);
-        Program p;
+        MenuProgram p;
         QVERIFY(QTest::qWaitForWindowActive(p.form.get()));
         QMenu *edit = p.menu(QStringLiteral("mnuEdit"));
         QCOMPARE(p.keys()->keysOf(edit), QList<QKeySequence>{QKeySequence(Qt::ALT | Qt::Key_G)});
@@ -334,7 +323,7 @@ private Q_SLOTS:
     // A menu's keys follow its title.
     void aRetitledMenuTakesItsNewKey()
     {
-        Program p;
+        MenuProgram p;
         QVERIFY(QTest::qWaitForWindowActive(p.form.get()));
         QMenu *view = p.menu(QStringLiteral("mnuView"));
         view->setTitle(QStringLiteral("В&ыд"));
@@ -371,7 +360,7 @@ private Q_SLOTS:
         QFETCH(int, modifiers);
         QFETCH(QString, text);
         QFETCH(QString, typed);
-        Program p;
+        MenuProgram p;
         QVERIFY(QTest::qWaitForWindowActive(p.form.get()));
         DocumentForm *document = p.active();
         document->textBox().setText("ab");
@@ -400,7 +389,7 @@ private Q_SLOTS:
         QFETCH(bool, document);
         QFETCH(bool, hideFile);
         QFETCH(QString, opened);
-        Program p;
+        MenuProgram p;
         QVERIFY(QTest::qWaitForWindowActive(p.form.get()));
         if (!document) {
             p.form->logic().closeActive();
@@ -423,7 +412,7 @@ private Q_SLOTS:
     // even when the editor's key map has them too (Ctrl+D duplicates a line).
     void aKeyOfTheWindowReachesItFromTheEditor()
     {
-        Program p;
+        MenuProgram p;
         QVERIFY(QTest::qWaitForWindowActive(p.form.get()));
         DocumentForm *document = p.active();
         document->textBox().setText("ab");
@@ -443,7 +432,7 @@ private Q_SLOTS:
     // letter between press and release does not.
     void aLoneAltPutsTheKeysOnTheMenuBar()
     {
-        Program p;
+        MenuProgram p;
         QVERIFY(QTest::qWaitForWindowActive(p.form.get()));
         DocumentForm *document = p.active();
         SciEditor *editor = document->editor();
@@ -504,7 +493,7 @@ private Q_SLOTS:
         QFETCH(int, key);
         QFETCH(QString, text);
         QFETCH(QString, opened);
-        Program p;
+        MenuProgram p;
         QVERIFY(QTest::qWaitForWindowActive(p.form.get()));
         SciEditor *editor = p.active()->editor();
         editor->setFocus();
@@ -537,7 +526,7 @@ private Q_SLOTS:
         QFETCH(int, key);
         QFETCH(QString, text);
         QFETCH(QString, triggered);
-        Program p;
+        MenuProgram p;
         QVERIFY(QTest::qWaitForWindowActive(p.form.get()));
         auto *item = child<QAction>(*p.form, triggered);
         QObject::disconnect(item, &QAction::triggered, nullptr, nullptr);
@@ -552,7 +541,7 @@ private Q_SLOTS:
     // An item whose own access key is the Latin letter keeps it.
     void aMenusOwnLatinItemKeepsItsLetter()
     {
-        Program p;
+        MenuProgram p;
         QVERIFY(QTest::qWaitForWindowActive(p.form.get()));
         QMenu *file = p.menu(QStringLiteral("mnuFile"));
         QAction *own = file->addAction(QStringLiteral("&Journal"));
