@@ -8,6 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTimer>
+#include <QWindow>
+
+#include <functional>
 
 #include <cstdio>
 #include <unistd.h>
@@ -49,6 +53,19 @@ void print(FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
+// Runs work once the window is on the screen and drawn, or after two
+// seconds whatever the window system did with it.
+void whenDrawn(QWidget &window, std::function<void()> work, int triesLeft = 200)
+{
+    const QWindow *handle = window.windowHandle();
+    if ((handle && handle->isExposed()) || triesLeft == 0) {
+        window.repaint();
+        work();
+        return;
+    }
+    QTimer::singleShot(10, &window, [&window, work = std::move(work), triesLeft] { whenDrawn(window, work, triesLeft - 1); });
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -81,11 +98,15 @@ int main(int argc, char *argv[])
     InstallRussianTranslation();
 
     MainForm window(settingsDirectory());
-    if (!line.error.isEmpty()) {
-        print(stderr, QString(line.error).replace(QLatin1Char('\r'), QLatin1Char('\n')) + QLatin1Char('\n'));
-        window.messageBox(line.error, kProductName, Toolkit::Icon::Error, Toolkit::Buttons::Ok);
-    }
-    window.logic().startUp(line.files);
+    // The window first, then the files: a large one takes a while to read,
+    // and its progress shows over the window.
     window.show();
+    whenDrawn(window, [&window, &line] {
+        if (!line.error.isEmpty()) {
+            print(stderr, QString(line.error).replace(QLatin1Char('\r'), QLatin1Char('\n')) + QLatin1Char('\n'));
+            window.messageBox(line.error, kProductName, Toolkit::Icon::Error, Toolkit::Buttons::Ok);
+        }
+        window.logic().startUp(line.files);
+    });
     return QApplication::exec();
 }

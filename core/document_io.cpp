@@ -73,7 +73,7 @@ namespace {
 // The size of the text a file reads as, to give the editor its exact size up
 // front: more is memory touched and kept, less makes it grow and copy mid-load.
 // Stops as soon as the text would be too large, whatever size the file claims.
-qint64 measureText(QFile &file)
+qint64 measureText(QFile &file, const FileProgress &progress, bool &cancelled)
 {
     // Each byte from 80 up is two UTF-8 bytes, some three: one or two more.
     // CR and LF each count one more, a CR LF pair two less: a lone CR or LF
@@ -95,8 +95,10 @@ qint64 measureText(QFile &file)
     qint64 size = 0;
     bool afterCr = false;
     char last = '\n';
+    qint64 read = 0;
     for (qint64 n; size <= kMaxDocumentBytes && (n = file.read(raw.data(), raw.size())) > 0;) {
         size += n;
+        read += n;
         const auto *p = reinterpret_cast<const unsigned char *>(raw.constData());
         qint64 i = 0;
         for (; i + 8 <= n; i += 8) {
@@ -124,6 +126,10 @@ qint64 measureText(QFile &file)
             afterCr = b == '\r';
         }
         last = raw[n - 1];
+        if (progress && !progress(read)) {
+            cancelled = true;
+            break;
+        }
     }
     if (last != '\n' && last != '\r')
         size += 2;
@@ -133,26 +139,35 @@ qint64 measureText(QFile &file)
 
 } // namespace
 
-QString LoadDocument(const QString &path, TextBox &box)
+LoadResult LoadDocument(const QString &path, TextBox &box, const FileProgress &progress)
 {
     // A file that cannot be read at all leaves the box as it was.
     QFile file;
     QString reason;
     if (!OpenRegularFile(file, path, reason))
-        return QStringLiteral("Не удалось открыть файл %1:\r%2").arg(path, reason);
+        return {QStringLiteral("Не удалось открыть файл %1:\r%2").arg(path, reason)};
     const QString tooLarge = QStringLiteral("Файл %1 слишком большой:\rредактор открывает только файлы меньше 2 ГБ.").arg(path);
     if (file.size() > kMaxDocumentBytes)
-        return tooLarge;
-    const qint64 expected = measureText(file);
+        return {tooLarge};
+    // The file is read twice, to measure it, then into the box: each pass
+    // is half of the progress.
+    const qint64 fileSize = file.size();
+    const FileProgress firstHalf = progress ? FileProgress([&](qint64 done) { return progress(std::min(done, fileSize) / 2); })
+                                            : FileProgress();
+    bool measuringCancelled = false;
+    const qint64 expected = measureText(file, firstHalf, measuringCancelled);
+    if (measuringCancelled)
+        return {QString(), true};
     if (expected > kMaxDocumentBytes)
-        return tooLarge;
+        return {tooLarge};
 
     box.beginLoad(qsizetype(expected));
     LineReader reader;
     QByteArray raw(kPiece, Qt::Uninitialized);
     QByteArray decoded;
     decoded.reserve(kPiece * 3 + 16);
-    QString error;
+    LoadResult result;
+    QString &error = result.error;
     qint64 total = 0;
     for (;;) {
         const qint64 n = file.read(raw.data(), raw.size());
@@ -174,9 +189,13 @@ QString LoadDocument(const QString &path, TextBox &box)
         box.appendLoaded(decoded);
         if (n == 0)
             break;
+        if (progress && !progress(fileSize / 2 + std::min(total, fileSize) / 2)) {
+            result.cancelled = true;
+            break;
+        }
     }
     box.endLoad();
-    return error;
+    return result;
 }
 
 namespace {
@@ -186,7 +205,7 @@ WriteResult failed(const QString &path, const QString &reason)
     return {WriteResult::Status::Failed, QStringLiteral("Не удалось сохранить файл %1:\r%2").arg(path, reason)};
 }
 
-WriteResult writePieces(const QString &path, const QList<QByteArrayView> &pieces)
+WriteResult writePieces(const QString &path, const QList<QByteArrayView> &pieces, const FileProgress &progress = {})
 {
     if (QFileInfo(path).isDir())
         return failed(path, QStringLiteral("это папка, а не файл."));
@@ -198,6 +217,7 @@ WriteResult writePieces(const QString &path, const QList<QByteArrayView> &pieces
         return failed(path, file.errorString());
     QByteArray encoded;
     encoded.reserve(kPiece + 16);
+    qint64 written = 0;
     for (qsizetype index = 0; index < pieces.size(); ++index) {
         const QByteArrayView whole = pieces[index];
         for (qsizetype at = 0; at < whole.size();) {
@@ -225,6 +245,12 @@ WriteResult writePieces(const QString &path, const QList<QByteArrayView> &pieces
             if (file.write(encoded) != encoded.size())
                 return failed(path, file.errorString());
             at += len;
+            written += encoded.size();
+            // Stopped: the old file stays as it was.
+            if (progress && !progress(written)) {
+                file.cancelWriting();
+                return {WriteResult::Status::Cancelled, {}};
+            }
         }
     }
     // commit() writes the last buffered piece without reporting a failure
@@ -241,11 +267,11 @@ WriteResult WriteDocument(const QString &path, QByteArrayView utf8Text)
     return writePieces(path, {utf8Text, QByteArrayView("\r\n", 2)});
 }
 
-WriteResult WriteDocument(const QString &path, const QList<QByteArrayView> &utf8Pieces)
+WriteResult WriteDocument(const QString &path, const QList<QByteArrayView> &utf8Pieces, const FileProgress &progress)
 {
     QList<QByteArrayView> pieces = utf8Pieces;
     pieces << QByteArrayView("\r\n", 2);
-    return writePieces(path, pieces);
+    return writePieces(path, pieces, progress);
 }
 
 WriteResult WriteLines(const QString &path, const QList<QByteArray> &utf8Lines)

@@ -385,7 +385,7 @@ RecoveredDocument RecoverJournal(QByteArrayView journal, bool markedFailed,
     } else if (!start.stamp.exists()) {
         box.setText({});
     } else {
-        result.failure = LoadDocument(start.path, box);
+        result.failure = LoadDocument(start.path, box).error;
         // A saved file reads back as the text and the CR LF the save added.
         const qint64 size = box.textSize();
         if (result.failure.isEmpty() && start.textBytes >= 0 && size != start.textBytes) {

@@ -415,11 +415,16 @@ void MainLogic::readFile(DocumentWindow *window, const QString &path)
 {
     // Before reading: a change made while it is read shows at Save.
     const FileStamp stamp = FileStamp::of(path);
-    const QString error = LoadDocument(path, window->textBox());
+    const std::unique_ptr<Toolkit::Progress> progress =
+        m_tk.startProgress(ReadingProgressText(path), std::max<qint64>(stamp.size, 0));
+    const LoadResult read = LoadDocument(path, window->textBox(), [&](qint64 done) { return progress->advance(done); });
+    const QString &error = read.error;
     m_files.insert(window, stamp);
     JournalStart start = JournalStart::fromFile(window->kind(), path, window->textBox().textSize());
     start.stamp = stamp;
-    if (error.isEmpty() || !stamp.exists()) {
+    // Stopped by the user, it is as a file not read whole: Save asks for a
+    // name rather than write over the part that was not read.
+    if (read.whole() || !stamp.exists()) {
         // The edits from here on, over the file as it is now. A name that
         // does not exist yet has nothing to lose: Save creates it.
         m_unread.remove(window);
@@ -467,9 +472,15 @@ QString MainLogic::AskSavePath(const QString &title)
 
 MainLogic::SaveOutcome MainLogic::write(DocumentWindow *window, const QString &path)
 {
-    const WriteResult result = WriteDocument(path, window->textBox().textPieces());
+    const TextBox &box = window->textBox();
+    const std::unique_ptr<Toolkit::Progress> progress = m_tk.startProgress(SavingProgressText(path), box.textSize());
+    const WriteResult result =
+        WriteDocument(path, box.textPieces(), [&](qint64 done) { return progress->advance(done); });
     if (result.ok())
         return SaveOutcome::Saved;
+    // Stopped by the user: the file is as it was, nothing to tell.
+    if (result.status == WriteResult::Status::Cancelled)
+        return SaveOutcome::Cancelled;
     showError(result.message);
     return SaveOutcome::Failed;
 }
@@ -613,6 +624,16 @@ void MainLogic::goToLine()
     // The dialog is modal: the window it asked about is still the active one.
     if (line && m_tk.activeDocumentWindow() == window)
         window->textBox().goToLine(*line - 1);
+}
+
+QString ReadingProgressText(const QString &path)
+{
+    return QStringLiteral("Чтение файла %1…").arg(QFileInfo(path).fileName());
+}
+
+QString SavingProgressText(const QString &path)
+{
+    return QStringLiteral("Сохранение файла %1…").arg(QFileInfo(path).fileName());
 }
 
 std::optional<qint64> ParseLineNumber(const QString &typed, qint64 lineCount)

@@ -23,6 +23,10 @@ DocumentKind KindForFilter(int filterIndex);
 // ".html", ".htm" and ".hta", text for any other name.
 DocumentKind KindForName(const QString &path);
 
+// The texts of the progress of a long read or save: "Чтение файла <name>…".
+QString ReadingProgressText(const QString &path);
+QString SavingProgressText(const QString &path);
+
 // The go-to-line dialog's rule: a whole number from 1 to lineCount, spaces
 // around it allowed; nothing for anything else.
 std::optional<qint64> ParseLineNumber(const QString &typed, qint64 lineCount);

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <iterator>
+#include <memory>
 #include <optional>
 
 // The menu items whose visibility the program's rules change, each with the
@@ -110,6 +111,18 @@ public:
     virtual bool askConvert(const QString &fileName, const Commit<ConvertRequest> &writePage) = 0;
     virtual void showDocumentInfo(const DocumentInfo &info) = 0;
     virtual bool askOptions(const OptionsState &state, const Commit<OptionsState> &applyOptions) = 0;
+    // How far a long read or save of a file has come. Shown only once the
+    // work has taken half a second: the text, the bytes done of the total,
+    // and "Отмена"; the interface keeps answering meanwhile, but the windows
+    // take no command until it is done.
+    class Progress {
+    public:
+        virtual ~Progress() = default;
+        // False once the user has cancelled.
+        virtual bool advance(qint64 done) = 0;
+    };
+    virtual std::unique_ptr<Progress> startProgress(const QString &text, qint64 total) = 0;
+
     // The go-to-line dialog: a line number from 1 to lineCount, as checked
     // by ParseLineNumber, or nothing when cancelled.
     virtual std::optional<qint64> askLineNumber(qint64 lineCount) = 0;

@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     LoadedBox box;
-    FUZZ_CHECK_EQ(LoadDocument(path, box), QString());
+    FUZZ_CHECK_EQ(LoadDocument(path, box).error, QString());
     FUZZ_CHECK(box.loads == 1 && !box.loading);
     const QByteArray text = ReadDocumentText(bytes);
     FUZZ_CHECK_EQ(box.loaded, text);

@@ -320,6 +320,30 @@ public:
         return options.run(*this, applyOptions).has_value();
     }
 
+    // Each progress shown: its text, its total and the furthest it came.
+    struct ProgressShown {
+        QString text;
+        qint64 total = 0;
+        qint64 furthest = -1;
+    };
+    class FakeProgress : public Progress {
+    public:
+        FakeProgress(FakeToolkit &tk, qsizetype index) : m_tk(tk), m_index(index) {}
+        bool advance(qint64 done) override
+        {
+            m_tk.progresses[m_index].furthest = done;
+            return m_tk.cancelProgressAt < 0 || done < m_tk.cancelProgressAt;
+        }
+
+    private:
+        FakeToolkit &m_tk;
+        qsizetype m_index;
+    };
+    std::unique_ptr<Progress> startProgress(const QString &text, qint64 total) override
+    {
+        progresses << ProgressShown{text, total};
+        return std::make_unique<FakeProgress>(*this, progresses.size() - 1);
+    }
     std::optional<qint64> askLineNumber(qint64 lineCount) override
     {
         lineCountsAsked << lineCount;
@@ -359,6 +383,9 @@ public:
     QList<qint64> lineCountsAsked;
     QList<std::optional<qint64>> lineNumbers;
     QStringList findDialogTexts;
+    QList<ProgressShown> progresses;
+    // The user cancels a progress once it has come this far; -1: never.
+    qint64 cancelProgressAt = -1;
     QList<Dialog> openDialogs;
     QList<Dialog> saveDialogs;
     QList<FileChoice> fileChoices;

@@ -220,7 +220,7 @@ private Q_SLOTS:
         const QString path = dir.path() + QStringLiteral("/big.txt");
         writeFile(path, file);
         SizedBox box;
-        QCOMPARE(LoadDocument(path, box), QString());
+        QCOMPARE(LoadDocument(path, box).error, QString());
         QCOMPARE(box.text(), ReadDocumentText(file));
         // measured exactly, across the pieces too
         QCOMPARE(box.announced, box.text().size());
@@ -243,7 +243,7 @@ private Q_SLOTS:
                 const QByteArray file = QByteArray(lead, 'x') + body.repeated(5);
                 writeFile(path, file);
                 SizedBox box;
-                QCOMPARE(LoadDocument(path, box), QString());
+                QCOMPARE(LoadDocument(path, box).error, QString());
                 QCOMPARE(box.text(), ReadDocumentText(file));
                 QCOMPARE(box.announced, box.text().size());
             }

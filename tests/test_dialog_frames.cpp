@@ -12,6 +12,7 @@
 #include "link_form.h"
 #include "main_logic.h"
 #include "p_form.h"
+#include "progress_box.h"
 #include "tool_form.h"
 
 #include <QLineEdit>
@@ -107,6 +108,27 @@ private Q_SLOTS:
             edit->insert(longText);
             QCOMPARE(edit->text().size(), longText.size());
         }
+    }
+
+    // A long read's progress: nothing for half a second, then the bar with
+    // the bytes done and Отмена, which stops the work.
+    void progressOfALongRead()
+    {
+        QWidget frame;
+        frame.show();
+        ProgressBox progress(QStringLiteral("Чтение файла a.txt…"), 10 << 20, &frame);
+        QVERIFY(progress.advance(1 << 20));
+        QVERIFY(!progress.dialog().isVisible());
+        QTest::qWait(ProgressBox::kShowAfterMs + 100);
+        QVERIFY(progress.advance(5 << 20));
+        QVERIFY(progress.dialog().isVisible());
+        QCOMPARE(progress.dialog().labelText(), QStringLiteral("Чтение файла a.txt…\n5,0 МБ из 10,0 МБ"));
+        QCOMPARE(progress.dialog().value(), 500);
+        QCOMPARE(progress.dialog().windowModality(), Qt::ApplicationModal);
+        auto *cancel = child<QPushButton>(progress.dialog(), QString());
+        QCOMPARE(cancel->text(), QStringLiteral("Отмена"));
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QVERIFY(!progress.advance(6 << 20));
     }
 };
 

@@ -397,6 +397,55 @@ private Q_SLOTS:
         QCOMPARE(w->caption(), other);
     }
 
+    // Reading stopped with the progress's Отмена keeps what was read, and
+    // the file, not read whole, is not written over by Save.
+    void cancelledReadKeepsWhatWasRead()
+    {
+        Run run("40");
+        QByteArray line(80, 'a');
+        line += "\r\n";
+        const QByteArray bytes = line.repeated(40000); // 3.2 MB: four pieces
+        writeFile(run.path(QStringLiteral("big.txt")), bytes);
+        // The first half of the progress is the pass that measures the file;
+        // Отмена comes after the first piece of the second.
+        run.tk.cancelProgressAt = bytes.size() / 2 + 1;
+        run.tk.fileChoices << Toolkit::FileChoice{run.path(QStringLiteral("big.txt")), 1};
+        run.logic.openCommand();
+        FakeWindow *w = run.tk.activeFake();
+        QCOMPARE(run.tk.progresses.size(), 1);
+        QCOMPARE(run.tk.progresses[0].text, QStringLiteral("Чтение файла big.txt…"));
+        QCOMPARE(run.tk.progresses[0].total, bytes.size());
+        QCOMPARE(run.tk.messages.size(), 0);
+        const QByteArray read = w->box.text();
+        QVERIFY2(read.size() >= 1 << 20 && read.size() < bytes.size(), qPrintable(QString::number(read.size())));
+        QVERIFY(bytes.startsWith(read.left(read.lastIndexOf("\r\n"))));
+        QCOMPARE(run.tk.progresses[0].furthest, bytes.size() / 2 + (1 << 20) / 2);
+        run.tk.fileChoices << Toolkit::FileChoice{}; // the save dialog cancelled
+        QCOMPARE(run.logic.save(), MainLogic::SaveOutcome::Cancelled);
+        QCOMPARE(run.tk.messages.size(), 1);
+        QVERIFY2(run.tk.messages[0].text.contains(QStringLiteral("не был прочитан полностью")), qPrintable(run.tk.messages[0].text));
+        QCOMPARE(readFile(run.path(QStringLiteral("big.txt"))), bytes);
+    }
+
+    // Saving stopped with Отмена leaves the old file as it was, and says nothing.
+    void cancelledSaveLeavesTheFile()
+    {
+        Run run("40");
+        writeFile(run.path(QStringLiteral("doc.txt")), "old\r\n");
+        run.tk.fileChoices << Toolkit::FileChoice{run.path(QStringLiteral("doc.txt")), 1};
+        run.logic.openCommand();
+        FakeWindow *w = run.tk.activeFake();
+        w->box.setText(QByteArray(3 << 20, 'b'));
+        run.tk.cancelProgressAt = 1;
+        QCOMPARE(run.logic.save(), MainLogic::SaveOutcome::Cancelled);
+        QCOMPARE(run.tk.progresses.last().text, QStringLiteral("Сохранение файла doc.txt…"));
+        QCOMPARE(run.tk.messages.size(), 0);
+        QCOMPARE(readFile(run.path(QStringLiteral("doc.txt"))), QByteArray("old\r\n"));
+        run.tk.cancelProgressAt = -1;
+        QCOMPARE(run.logic.save(), MainLogic::SaveOutcome::Saved);
+        QCOMPARE(QFileInfo(run.path(QStringLiteral("doc.txt"))).size(), (3 << 20) + 2);
+    }
+
     void failedWritesChangeNothing_data()
     {
         QTest::addColumn<bool>("saveAs");

@@ -14,6 +14,7 @@
 #include "link_form.h"
 #include "menu_keys.h"
 #include "p_form.h"
+#include "progress_box.h"
 #include "sci_editor.h"
 #include "tool_form.h"
 
@@ -495,6 +496,11 @@ void MainForm::findAgain(bool upward)
     m_findNote->setAccessibleName(outcome->message);
     m_findNote->setVisible(!outcome->message.isEmpty());
     m_findNoteTimer.start();
+}
+
+std::unique_ptr<Toolkit::Progress> MainForm::startProgress(const QString &text, qint64 total)
+{
+    return std::make_unique<ProgressBox>(text, total, this);
 }
 
 std::optional<qint64> MainForm::askLineNumber(qint64 lineCount)

@@ -62,6 +62,7 @@ public:
     bool askConvert(const QString &fileName, const Commit<ConvertRequest> &writePage) override;
     void showDocumentInfo(const DocumentInfo &info) override;
     bool askOptions(const OptionsState &state, const Commit<OptionsState> &applyOptions) override;
+    std::unique_ptr<Progress> startProgress(const QString &text, qint64 total) override;
     std::optional<qint64> askLineNumber(qint64 lineCount) override;
     void showFindDialog(const QString &findText) override;
 

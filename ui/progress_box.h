@@ -1,0 +1,26 @@
+#pragma once
+
+#include "toolkit.h"
+
+#include <QElapsedTimer>
+#include <QProgressDialog>
+
+// The progress of a long read or save: nothing for the first half second,
+// then a bar with the bytes done of the total and "Отмена", over the main
+// window, which takes no command meanwhile but keeps answering and drawing.
+class ProgressBox : public Toolkit::Progress {
+public:
+    ProgressBox(const QString &text, qint64 total, QWidget *parent);
+
+    bool advance(qint64 done) override;
+    QProgressDialog &dialog() { return m_dialog; }
+
+    // How long the work goes on before the bar shows.
+    static constexpr int kShowAfterMs = 500;
+
+private:
+    QProgressDialog m_dialog;
+    QString m_text;
+    qint64 m_total;
+    QElapsedTimer m_clock;
+};
