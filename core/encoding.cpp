@@ -5,7 +5,12 @@
 #include "utf8_scan.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -278,6 +283,9 @@ struct TextMeasure::State {
     QByteArray pending;
     bool wellFormed = true;
     bool nonAscii = false;
+    // UTF-8 in the sniffer's pass: the bytes counted for a code page too
+    qint64 bytesSeen = 0;
+    std::optional<utf8scan::Census> census;
     // 8-bit: the bytes whose UTF-8 form is three bytes long
     utf8scan::HighByteSet wide;
     // UTF-16 is measured by reading it
@@ -326,6 +334,8 @@ struct TextMeasure::State {
         if (!pending.isEmpty()) {
             const qsizetype used =
                 completePending(pending, bytes, [this](const unsigned char *p, utf8scan::Step s) { utf8Character(p, s); });
+            if (census)
+                census->count(bytesOf(bytes), used < 0 ? bytes.size() : used);
             if (used < 0)
                 return;
             bytes = bytes.sliced(used);
@@ -339,10 +349,12 @@ struct TextMeasure::State {
                 const int cut = utf8scan::cutTail(p, e - p);
                 e -= cut;
                 pending = QByteArray(reinterpret_cast<const char *>(e), cut);
+                if (census)
+                    census->count(e, cut);
                 last = true;
             }
             const utf8scan::LineTally before = tally;
-            if (e > p && utf8scan::wellFormedTallied(p, e - p, nonAscii, tally)) {
+            if (e > p && utf8scan::wellFormedTallied(p, e - p, nonAscii, tally, census ? &*census : nullptr)) {
                 size += e - p;
                 lineOpen = e[-1] != '\n' && e[-1] != '\r';
             } else {
@@ -361,6 +373,7 @@ struct TextMeasure::State {
     {
         if (bytes.isEmpty())
             return;
+        bytesSeen += bytes.size();
         if (isEightBit(encoding)) {
             qint64 high = 0;
             qint64 wideCount = 0;
@@ -447,6 +460,29 @@ void TextMeasure::finish()
 qint64 TextMeasure::size() const
 {
     return m->size;
+}
+
+void TextMeasure::countAlso(Encoding codePage)
+{
+    m->census.emplace();
+    m->census->wide = State(codePage).wide;
+}
+
+TextMeasure TextMeasure::continuedAs(Encoding codePage) const
+{
+    // The line breaks are the same bytes either way, and the bytes held
+    // back as a cut character are neither CR nor LF.
+    TextMeasure measure(codePage);
+    State &c = *measure.m;
+    c.size = m->bytesSeen + m->census->high + m->census->wideCount;
+    c.bytesSeen = m->bytesSeen;
+    c.tally = m->tally;
+    c.lineOpen = m->lineOpen;
+    if (!m->pending.isEmpty() || !m->start.isEmpty()) {
+        c.tally.afterCr = false;
+        c.lineOpen = true;
+    }
+    return measure;
 }
 
 bool TextMeasure::wellFormed() const
@@ -543,9 +579,48 @@ struct TextDecoder::State {
         }
     }
 
-    // Well-formed UTF-8 goes to the text as it is, the line breaks rewritten.
+    // Well-formed UTF-8 goes to the text as it is, the line breaks rewritten:
+    // sixteen bytes stored at a time, dst moved only past those before a
+    // line break.
     char *copyUtf8(const unsigned char *p, const unsigned char *end, char *dst)
     {
+#ifdef __SSE2__
+        const __m128i cr = _mm_set1_epi8('\r');
+        const __m128i lf = _mm_set1_epi8('\n');
+        if (p < end && afterCr && *p == '\n')
+            dst = lineBreak(char(*p++), dst);
+        while (end - p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), v);
+            const unsigned breaks =
+                unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+            if (!breaks) {
+                p += 16;
+                dst += 16;
+                lineOpen = true;
+                afterCr = false;
+                continue;
+            }
+            const int before = std::countr_zero(breaks);
+            if (before) {
+                lineOpen = true;
+                afterCr = false;
+            }
+            p += before;
+            dst += before;
+            if (p[0] == '\r' && p + 1 < end && p[1] == '\n') {
+                // CR LF, as the text keeps it
+                *dst++ = '\r';
+                *dst++ = '\n';
+                ++crLf;
+                afterCr = false;
+                lineOpen = false;
+                p += 2;
+            } else {
+                dst = lineBreak(char(*p++), dst);
+            }
+        }
+#endif
         while (p < end) {
             const qsizetype run = utf8scan::findEither(p, end - p, '\r', '\n');
             if (run > 0) {
@@ -582,12 +657,22 @@ struct TextDecoder::State {
                 last = true;
             }
             bool nonAscii = false;
-            if (e > p && utf8scan::wellFormed(p, e - p, nonAscii)) {
-                // a lone LF is one byte in and two out
-                const qsizetype at = out.size();
-                out.resize(at + (e - p) * 2);
-                char *dst = copyUtf8(p, e, out.data() + at);
-                out.resize(dst - out.constData());
+            utf8scan::LineTally tally;
+            if (e > p && utf8scan::wellFormedTallied(p, e - p, nonAscii, tally)) {
+                if (tally.extra == 0 && *p != '\n') {
+                    // Every line break a CR LF inside the chunk, as most
+                    // files have them: the chunk is the text as it is.
+                    out.append(reinterpret_cast<const char *>(p), e - p);
+                    crLf += tally.breaks / 2;
+                    afterCr = false;
+                    lineOpen = e[-1] != '\n';
+                } else {
+                    // a lone LF is one byte in and two out
+                    const qsizetype at = out.size();
+                    out.resize(at + (e - p) * 2 + 16);
+                    char *dst = copyUtf8(p, e, out.data() + at);
+                    out.resize(dst - out.constData());
+                }
             } else {
                 for (const unsigned char *q = p; q < e;) {
                     const utf8scan::Step s = carefulStep(q, e, end);
@@ -851,32 +936,12 @@ struct TextEncoder::State {
         return std::nullopt;
     }
 
-    // UTF-8 to UTF-8: checked a chunk at a time, then copied with CR LF
-    // rewritten; only a malformed sequence stops it.
+    // UTF-8 to UTF-8: the text is well-formed by construction (whatever is
+    // read into it is checked and malformed bytes become U+FFFD), so it is
+    // copied as it is, CR LF rewritten, and nothing stops it.
     std::optional<cp1251::Unencodable> utf8(QByteArrayView piece, QByteArray &out)
     {
-        const unsigned char *begin = bytesOf(piece);
-        const unsigned char *end = begin + piece.size();
-        for (const unsigned char *p = begin; p < end;) {
-            const unsigned char *e = chunkEnd(p, end);
-            bool nonAscii = false;
-            const unsigned char *bad = nullptr;
-            if (!utf8scan::wellFormed(p, e - p, nonAscii)) {
-                for (const unsigned char *q = p; q < e;) {
-                    const utf8scan::Step s = utf8scan::step(q, end);
-                    if (!s.valid) {
-                        bad = q;
-                        break;
-                    }
-                    q += s.length;
-                }
-                e = bad ? bad : e;
-            }
-            copyLines(p, e, out);
-            if (bad)
-                return cp1251::Unencodable{bad - begin, 0xFFFD};
-            p = e;
-        }
+        copyLines(bytesOf(piece), bytesOf(piece) + piece.size(), out);
         return std::nullopt;
     }
 
@@ -886,18 +951,20 @@ struct TextEncoder::State {
             out.append(reinterpret_cast<const char *>(p), end - p);
             return;
         }
+        const char lineEnd = format.lineEnds == LineEnds::Lf ? '\n' : '\r';
         const qsizetype at = out.size();
-        out.resize(at + (end - p) + 1);
+        out.resize(at + (end - p) + 1 + 32);
         char *dst = out.data() + at;
         if (heldCr && p < end) {
             heldCr = false;
             if (*p == '\n') {
-                *dst++ = format.lineEnds == LineEnds::Lf ? '\n' : '\r';
+                *dst++ = lineEnd;
                 ++p;
             } else {
                 *dst++ = '\r';
             }
         }
+        dst = utf8scan::replaceCrLf(p, end, dst, lineEnd);
         while (p < end) {
             const qsizetype run = utf8scan::findByte(p, end - p, '\r');
             std::memcpy(dst, p, size_t(run));
@@ -909,7 +976,7 @@ struct TextEncoder::State {
                 heldCr = true;
                 ++p;
             } else if (p[1] == '\n') {
-                *dst++ = format.lineEnds == LineEnds::Lf ? '\n' : '\r';
+                *dst++ = lineEnd;
                 p += 2;
             } else {
                 *dst++ = '\r';

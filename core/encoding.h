@@ -74,6 +74,14 @@ public:
     bool sawNonAscii() const;
 
 private:
+    friend class EncodingSniffer;
+    // The sniffer's one pass over a file that may be UTF-8 or an 8-bit code
+    // page: a UTF-8 measure that also counts what the bytes would read as in
+    // the code page, and, once they are not UTF-8, the code page's measure
+    // of the same bytes, to go on with.
+    void countAlso(Encoding codePage);
+    TextMeasure continuedAs(Encoding codePage) const;
+
     struct State;
     std::unique_ptr<State> m;
 };
@@ -103,14 +111,18 @@ public:
 
 private:
     void settle();
+    void leaveUtf8IfBroken();
 
     bool m_html = false;
     QByteArray m_head; // the first 64 KB
     bool m_settled = false;
     std::optional<Encoding> m_marked; // by a byte-order mark or a declaration
     Encoding m_codePage = Encoding::Windows1251;
-    std::optional<TextMeasure> m_utf8;     // while the file may still be UTF-8
-    std::optional<TextMeasure> m_measure;  // the marked encoding's, or the code page's
+    // While the file may still be UTF-8: its UTF-8 measure, counting for the
+    // code page too.
+    std::optional<TextMeasure> m_utf8;
+    // The marked encoding's measure, or the code page's once the file is not UTF-8.
+    std::optional<TextMeasure> m_measure;
 };
 
 // The encodings' own pieces of the guess, for the sniffer and its tests.
@@ -162,7 +174,9 @@ public:
     // Appends the bytes; CR LF written as the format's line end, a lone CR or
     // LF as it is. Stops at the first character the encoding cannot hold (or
     // malformed UTF-8, as U+FFFD) and reports where it starts in this piece
-    // and the code point; out then holds the bytes before it.
+    // and the code point; out then holds the bytes before it. UTF-8 holds
+    // every character and is written as the text holds it, unchecked: the
+    // text is well-formed by construction.
     std::optional<cp1251::Unencodable> feed(QByteArrayView utf8, QByteArray &out);
     // A CR held back at the end of the last piece, written as it is.
     void finish(QByteArray &out);

@@ -372,10 +372,17 @@ std::optional<Encoding> DeclaredEncoding(QByteArrayView html)
 
 Encoding LikeliestCodePage(QByteArrayView bytes)
 {
+    // Eight thousand bytes past ASCII tell the code pages apart beyond doubt;
+    // more would only cost time.
+    constexpr qsizetype kEnough = 8192;
     bytes = bytes.first(std::min(bytes.size(), kHeadBytes));
     qsizetype high = 0;
-    for (const char c : bytes)
-        high += static_cast<unsigned char>(c) >= 0x80;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (static_cast<unsigned char>(bytes[i]) >= 0x80 && ++high == kEnough) {
+            bytes = bytes.first(i + 1);
+            break;
+        }
+    }
     if (high == 0)
         return Encoding::Windows1251;
     static const Reading windows(Windows1251Page());
@@ -417,12 +424,20 @@ void EncodingSniffer::feed(QByteArrayView bytes)
     }
     if (bytes.isEmpty())
         return;
-    m_measure->feed(bytes);
+    if (m_measure)
+        m_measure->feed(bytes);
     if (m_utf8) {
         m_utf8->feed(bytes);
-        if (!m_utf8->wellFormed())
-            m_utf8.reset();
+        leaveUtf8IfBroken();
     }
+}
+
+void EncodingSniffer::leaveUtf8IfBroken()
+{
+    if (m_utf8->wellFormed())
+        return;
+    m_measure = m_utf8->continuedAs(m_codePage);
+    m_utf8.reset();
 }
 
 void EncodingSniffer::settle()
@@ -439,12 +454,10 @@ void EncodingSniffer::settle()
         return;
     }
     m_codePage = LikeliestCodePage(m_head);
-    m_measure.emplace(m_codePage);
-    m_measure->feed(m_head);
     m_utf8.emplace(Encoding::Utf8);
+    m_utf8->countAlso(m_codePage);
     m_utf8->feed(m_head);
-    if (!m_utf8->wellFormed())
-        m_utf8.reset();
+    leaveUtf8IfBroken();
 }
 
 Encoding EncodingSniffer::guess() const
@@ -483,7 +496,9 @@ qint64 EncodingSniffer::textSize() const
         measure.finish();
         return measure.size();
     }
-    TextMeasure measure = encoding == Encoding::Utf8 && !m_marked ? *m_utf8 : *m_measure;
+    TextMeasure measure = m_measure ? *m_measure
+        : encoding == Encoding::Utf8 ? *m_utf8
+                                     : m_utf8->continuedAs(m_codePage);
     measure.finish();
     return measure.size();
 }

@@ -79,18 +79,12 @@ inline int cutTail(const unsigned char *p, qsizetype n)
 // carries a CR at the end of one run to an LF at the start of the next.
 struct LineTally {
     qint64 extra = 0;
+    qint64 breaks = 0; // CRs and LFs, paired or not
     bool afterCr = false;
 };
 
-// Whether n bytes that start at a character are well-formed UTF-8 to their
-// end, the last character whole; sets nonAscii when any byte is past ASCII.
-bool wellFormed(const unsigned char *p, qsizetype n, bool &nonAscii);
-// The same, adding the run's line breaks to the tally as it goes (the tally
-// is of no use when the run is not well formed).
-bool wellFormedTallied(const unsigned char *p, qsizetype n, bool &nonAscii, LineTally &tally);
-
-// A set of byte values from 80 to FF, in the form the sixteen-byte test
-// reads: bit j of lowNibble[l] holds byte (8 + j) * 16 + l.
+// A set of byte values from 80 to FF, in the form the block test reads:
+// bit j of lowNibble[l] holds byte (8 + j) * 16 + l.
 struct HighByteSet {
     alignas(16) std::array<unsigned char, 16> lowNibble{};
     void insert(unsigned char byte) { lowNibble[byte & 0x0F] |= static_cast<unsigned char>(1u << ((byte >> 4) - 8)); }
@@ -100,11 +94,48 @@ struct HighByteSet {
     }
 };
 
+// What the same bytes would read as in an 8-bit code page: how many are past
+// ASCII, and how many of those are in `wide` (three bytes of UTF-8 there
+// rather than two). Counted while UTF-8 is checked, so that one pass
+// measures a file both ways.
+struct Census {
+    HighByteSet wide;
+    qint64 high = 0;
+    qint64 wideCount = 0;
+    void count(const unsigned char *p, qsizetype n)
+    {
+        for (qsizetype i = 0; i < n; ++i) {
+            if (p[i] >= 0x80) {
+                ++high;
+                wideCount += wide.contains(p[i]);
+            }
+        }
+    }
+};
+
+// Whether n bytes that start at a character are well-formed UTF-8 to their
+// end, the last character whole; sets nonAscii when any byte is past ASCII.
+bool wellFormed(const unsigned char *p, qsizetype n, bool &nonAscii);
+// The same, adding the run's line breaks to the tally as it goes (the tally
+// is of no use when the run is not well formed), and all its bytes to the
+// census, if any, well formed or not.
+bool wellFormedTallied(const unsigned char *p, qsizetype n, bool &nonAscii, LineTally &tally, Census *census = nullptr);
+
 // For bytes of an 8-bit code page: how many are past ASCII, and how many of
 // those are in `wide` (three bytes of UTF-8 rather than two); the line breaks
 // go to the tally.
 void tallyCodePage(const unsigned char *p, qsizetype n, const HighByteSet &wide, qint64 &high, qint64 &wideCount,
                    LineTally &tally);
+
+// Copies text from p towards end with each CR LF written as lineEnd, a lone
+// CR as it is, a block at a time, dst needing room for a block past what it
+// writes; stops while the last block's worth is left (never reading a CR's
+// next byte past end), for the caller to finish. Moves p; returns the new dst.
+char *replaceCrLf(const unsigned char *&p, const unsigned char *end, char *dst, char lineEnd);
+
+// The widest blocks the checks may use: 32, 16, or 0 for a byte at a time.
+// For tests, to check each way on a processor that has them all.
+void limitBlocks(int bytes);
 
 // Where the first of the two bytes is, from p, or n.
 qsizetype findEither(const unsigned char *p, qsizetype n, unsigned char a, unsigned char b);

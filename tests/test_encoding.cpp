@@ -1,6 +1,8 @@
 #include "encoding.h"
+#include "utf8_scan.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QtTest>
@@ -556,15 +558,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<qsizetype>("faultAt"); // -1: none
         QTest::addColumn<int>("pieceSize");
+        QTest::addColumn<int>("blocks");
         for (const qsizetype at : {qsizetype(-1), qsizetype(0), qsizetype(65534), qsizetype(65535), qsizetype(65536),
                                    qsizetype(65537), qsizetype(131071), qsizetype(198000)})
             for (const int piece : {1 << 20, 4096, 65536, 1000})
-                QTest::addRow("fault at %lld, pieces of %d", qlonglong(at), piece) << at << piece;
+                QTest::addRow("fault at %lld, pieces of %d", qlonglong(at), piece) << at << piece << 32;
+        for (const int blocks : {16, 0})
+            for (const qsizetype at : {qsizetype(-1), qsizetype(65535), qsizetype(131071)})
+                QTest::addRow("fault at %lld, blocks of %d", qlonglong(at), blocks) << at << 4096 << blocks;
     }
     void longTextsAcrossChunks()
     {
         QFETCH(qsizetype, faultAt);
         QFETCH(int, pieceSize);
+        QFETCH(int, blocks);
+        utf8scan::limitBlocks(blocks);
+        const auto restore = qScopeGuard([] { utf8scan::limitBlocks(32); });
         QByteArray bytes;
         const QByteArray line = QStringLiteral("Съешь же ещё этих мягких французских булок, да выпей чаю.\n").toUtf8();
         while (bytes.size() < 200000)
@@ -595,11 +604,22 @@ private Q_SLOTS:
             QCOMPARE(written.bytes, bytes.endsWith('\n') ? bytes : bytes + "\n");
     }
 
-    // The sixteen-byte check of UTF-8 agrees with Qt's decoder on every pair
-    // of bytes and every three-byte sequence a long character starts, at
-    // the edge of a block of sixteen and inside one.
+    // The block checks of UTF-8 agree with Qt's decoder on every pair of
+    // bytes and every three-byte sequence a long character starts, inside a
+    // block and across the edges of blocks and of their halves; with blocks
+    // of 32, of 16, and a byte at a time.
+    void utf8CheckAgreesWithQt_data()
+    {
+        QTest::addColumn<int>("blocks");
+        QTest::newRow("32 bytes") << 32;
+        QTest::newRow("16 bytes") << 16;
+        QTest::newRow("a byte at a time") << 0;
+    }
     void utf8CheckAgreesWithQt()
     {
+        QFETCH(int, blocks);
+        utf8scan::limitBlocks(blocks);
+        const auto restore = qScopeGuard([] { utf8scan::limitBlocks(32); });
         const auto check = [](const QByteArray &bytes) {
             TextMeasure measure(Encoding::Utf8);
             measure.feed(bytes);
@@ -608,9 +628,8 @@ private Q_SLOTS:
             const QString decoded = qt(bytes);
             return std::make_pair(measure.wellFormed(), !qt.hasError());
         };
-        int checked = 0;
-        for (const int offset : {3, 15}) {
-            QByteArray bytes(32, 'x');
+        for (const int offset : {3, 15, 31}) {
+            QByteArray bytes(64, 'x');
             for (int a = 0x80; a < 0x100; ++a) {
                 for (int b = 0; b < 0x100; ++b) {
                     bytes[offset] = char(a);
@@ -618,12 +637,11 @@ private Q_SLOTS:
                     const auto [ours, theirs] = check(bytes);
                     if (ours != theirs)
                         QFAIL(qPrintable(QStringLiteral("%1 %2 at %3: ours %4, Qt %5").arg(a, 2, 16).arg(b, 2, 16).arg(offset).arg(ours).arg(theirs)));
-                    ++checked;
                 }
             }
         }
-        for (const int offset : {13, 14}) {
-            QByteArray bytes(32, 'x');
+        for (const int offset : {14, 30}) {
+            QByteArray bytes(64, 'x');
             for (int a = 0xE0; a < 0xF8; ++a)
                 for (int b = 0x70; b < 0xD0; ++b)
                     for (int c = 0x70; c < 0xD0; ++c) {
@@ -634,10 +652,8 @@ private Q_SLOTS:
                         const auto [ours, theirs] = check(bytes);
                         if (ours != theirs)
                             QFAIL(qPrintable(QStringLiteral("%1 %2 %3 at %4: ours %5, Qt %6").arg(a, 2, 16).arg(b, 2, 16).arg(c, 2, 16).arg(offset).arg(ours).arg(theirs)));
-                        ++checked;
                     }
         }
-        QVERIFY(checked > 0);
     }
 
     // Writing: what each encoding cannot hold stops the save where it is,
@@ -660,7 +676,7 @@ private Q_SLOTS:
         QTest::newRow("UTF-16 holds everything") << Encoding::Utf16Le << false << QStringLiteral("ж😀").toUtf8()
                                                  << QByteArray("\x36\x04\x3D\xD8\x00\xDE", 6) << qsizetype(-1) << 0u;
         QTest::newRow("UTF-8 holds everything") << Encoding::Utf8 << false << han << han << qsizetype(-1) << 0u;
-        QTest::newRow("malformed stops UTF-8") << Encoding::Utf8 << false << QByteArray("ab\xC3(") << QByteArray("ab") << qsizetype(2) << 0xFFFDu;
+        QTest::newRow("UTF-8 is written as the text holds it") << Encoding::Utf8 << false << QByteArray("ab\xC3(") << QByteArray("ab\xC3(") << qsizetype(-1) << 0u;
         QTest::newRow("malformed stops a reference too") << Encoding::Koi8R << true << QByteArray("a\xFF") << QByteArray("a") << qsizetype(1) << 0xFFFDu;
         QTest::newRow("malformed stops UTF-16") << Encoding::Utf16Be << false << QByteArray("a\xED\xA0\x80") << QByteArray("\0a", 2) << qsizetype(1) << 0xFFFDu;
         QTest::newRow("U+FFFD itself is a character") << Encoding::Windows1251 << true << QByteArray("\xEF\xBF\xBD") << QByteArray("&#65533;") << qsizetype(-1) << 0u;
@@ -682,6 +698,48 @@ private Q_SLOTS:
             QCOMPARE(uint(refused->codePoint), codePoint);
         }
         QCOMPARE(out, bytes);
+    }
+
+    // Long texts of short and long lines, CR LF, lone CRs and LFs at every
+    // place in the blocks the writing copies at once: the same bytes as
+    // replacing each CR LF, with each width of block.
+    void lineEndsAtEveryPlace_data()
+    {
+        QTest::addColumn<int>("blocks");
+        QTest::addColumn<LineEnds>("lineEnds");
+        for (const int blocks : {32, 16, 0}) {
+            QTest::addRow("LF, blocks of %d", blocks) << blocks << LineEnds::Lf;
+            QTest::addRow("CR, blocks of %d", blocks) << blocks << LineEnds::Cr;
+        }
+    }
+    void lineEndsAtEveryPlace()
+    {
+        QFETCH(int, blocks);
+        QFETCH(LineEnds, lineEnds);
+        utf8scan::limitBlocks(blocks);
+        const auto restore = qScopeGuard([] { utf8scan::limitBlocks(32); });
+        QByteArray text;
+        quint32 state = 7;
+        const auto next = [&state](quint32 below) {
+            state = state * 1664525u + 1013904223u;
+            return (state >> 8) % below;
+        };
+        const QList<QByteArray> letters = {"a", "z", " ", QStringLiteral("ж").toUtf8(), QStringLiteral("ё").toUtf8(),
+                                           QStringLiteral("€").toUtf8()};
+        while (text.size() < 200000) {
+            const quint32 length = next(5) == 0 ? next(4) : next(90);
+            for (quint32 i = 0; i < length; ++i)
+                text += letters[int(next(quint32(letters.size())))];
+            const quint32 end = next(10);
+            text += end < 7 ? "\r\n" : end < 8 ? "\r" : end < 9 ? "\n" : "\r\r\n";
+        }
+        QByteArray expected = text;
+        expected.replace("\r\n", lineEnds == LineEnds::Lf ? "\n" : "\r");
+        for (const qsizetype piece : {qsizetype(1) << 20, qsizetype(4097), qsizetype(33)}) {
+            const Written written = writeInPieces(text, {Encoding::Utf8, lineEnds}, [piece](qsizetype) { return piece; });
+            QVERIFY(!written.refused);
+            QVERIFY2(written.bytes == expected, qPrintable(QStringLiteral("pieces of %1").arg(piece)));
+        }
     }
 
     // CR LF is written as the format's line end; a lone CR or LF as it is.
