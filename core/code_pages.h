@@ -1,0 +1,49 @@
+#pragma once
+
+// The 8-bit code pages of Russian text: Windows-1251, KOI8-R and DOS's CP866.
+// Each maps every byte value to one character and back, so any file survives
+// an open and a save byte for byte.
+
+#include <QByteArrayView>
+#include <QtGlobal>
+
+#include <array>
+
+class CodePage {
+public:
+    // The characters of bytes 80 to FF; 00 to 7F are ASCII.
+    explicit CodePage(const std::array<char16_t, 128> &highHalf);
+
+    char16_t toUnicode(unsigned char byte) const
+    {
+        return byte < 0x80 ? char16_t(byte) : m_highHalf[byte - 0x80];
+    }
+    // The byte that holds a code point, or -1.
+    int fromUnicode(char32_t codePoint) const
+    {
+        if (codePoint < 0x80)
+            return int(codePoint);
+        if (codePoint >= m_reverse.size() || !m_reverse[codePoint])
+            return -1;
+        return m_reverse[codePoint];
+    }
+    // Bytes of a character's UTF-8 form.
+    int utf8Length(unsigned char byte) const { return m_length[byte]; }
+
+    // Writes the UTF-8 form of the bytes at dst, which must have room for
+    // three bytes a byte and one more; returns the end of what it wrote.
+    char *writeUtf8(QByteArrayView bytes, char *dst) const;
+
+private:
+    std::array<char16_t, 128> m_highHalf;
+    // Each byte's UTF-8 form, packed into the low bytes of a word so that
+    // one store writes it whatever its length.
+    std::array<quint32, 256> m_packed{};
+    std::array<unsigned char, 256> m_length{};
+    // Code point to byte for all the characters above 7F, 0 for none.
+    std::array<unsigned char, 0x2600> m_reverse{};
+};
+
+const CodePage &Windows1251Page();
+const CodePage &Koi8rPage();
+const CodePage &Cp866Page();

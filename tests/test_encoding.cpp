@@ -1,0 +1,806 @@
+#include "encoding.h"
+#include "utf8_scan.h"
+
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QStringDecoder>
+#include <QtTest>
+
+#include <functional>
+
+Q_DECLARE_METATYPE(Encoding)
+Q_DECLARE_METATYPE(LineEnds)
+
+namespace {
+
+// The same paragraph in every encoding: ё and Ё, №, «», and a word in
+// capitals.
+const QString kParagraph = QStringLiteral(
+    "«Съешь же ещё этих мягких французских булок», — сказал Ёжик и открыл документ №42.\r\n"
+    "ВНИМАНИЕ: строки хранятся в той кодировке, которую выбрал пользователь.\r\n");
+
+// The paragraph as the encoding can hold it: KOI8-R has neither «» nor №
+// (nor —), CP866 no «» (nor —); plain signs stand in for them there.
+QString paragraphIn(Encoding encoding)
+{
+    QString text = kParagraph;
+    if (encoding == Encoding::Koi8R || encoding == Encoding::Cp866) {
+        text.replace(QChar(0x00AB), QLatin1Char('"')).replace(QChar(0x00BB), QLatin1Char('"'));
+        text.replace(QChar(0x2014), QLatin1Char('-'));
+    }
+    if (encoding == Encoding::Koi8R)
+        text.replace(QChar(0x2116), QLatin1Char('N'));
+    return text;
+}
+
+// The file bytes of a text by the program's own tables: the text's line
+// breaks as they are, no byte-order mark.
+QByteArray bytesIn(const QString &text, Encoding encoding)
+{
+    TextEncoder encoder({encoding, LineEnds::CrLf});
+    QByteArray out;
+    const auto bad = encoder.feed(text.toUtf8(), out);
+    encoder.finish(out);
+    if (bad)
+        qWarning("U+%04X cannot be written in %s", uint(bad->codePoint), qPrintable(EncodingName(encoding)));
+    return out;
+}
+
+struct Read {
+    QByteArray text;
+    LineEnds lineEnds = LineEnds::CrLf;
+};
+
+// The bytes read in pieces of the given sizes (the rest in one).
+Read readInPieces(QByteArrayView bytes, Encoding encoding, const std::function<qsizetype(qsizetype)> &pieceAt)
+{
+    TextDecoder decoder(encoding);
+    Read read;
+    for (qsizetype at = 0; at < bytes.size();) {
+        const qsizetype n = std::min(pieceAt(at), bytes.size() - at);
+        decoder.feed(bytes.sliced(at, n), read.text);
+        at += n;
+    }
+    decoder.finish(read.text);
+    read.lineEnds = decoder.lineEnds();
+    return read;
+}
+
+Read readWhole(QByteArrayView bytes, Encoding encoding)
+{
+    return readInPieces(bytes, encoding, [&](qsizetype) { return bytes.size(); });
+}
+
+qint64 measureInPieces(QByteArrayView bytes, Encoding encoding, const std::function<qsizetype(qsizetype)> &pieceAt)
+{
+    TextMeasure measure(encoding);
+    for (qsizetype at = 0; at < bytes.size();) {
+        const qsizetype n = std::min(pieceAt(at), bytes.size() - at);
+        measure.feed(bytes.sliced(at, n));
+        at += n;
+    }
+    measure.finish();
+    return measure.size();
+}
+
+struct Guess {
+    Encoding encoding = Encoding::Windows1251;
+    qint64 textSize = -1;
+};
+
+Guess guessInPieces(QByteArrayView bytes, const QString &fileName, const std::function<qsizetype(qsizetype)> &pieceAt)
+{
+    EncodingSniffer sniffer(fileName);
+    for (qsizetype at = 0; at < bytes.size();) {
+        const qsizetype n = std::min(pieceAt(at), bytes.size() - at);
+        sniffer.feed(bytes.sliced(at, n));
+        at += n;
+    }
+    return {sniffer.guess(), sniffer.textSize()};
+}
+
+Encoding guessWhole(QByteArrayView bytes, const QString &fileName = QStringLiteral("text.txt"))
+{
+    return guessInPieces(bytes, fileName, [&](qsizetype) { return bytes.size(); }).encoding;
+}
+
+struct Written {
+    QByteArray bytes;
+    std::optional<cp1251::Unencodable> refused;
+};
+
+// The file bytes of the program's text, fed in pieces cut where pieceEnd
+// says (each moved forward to the next character start).
+Written writeInPieces(QByteArrayView text, TextFormat format, const std::function<qsizetype(qsizetype)> &pieceAt,
+                      bool references = false)
+{
+    TextEncoder encoder(format, references);
+    Written written{encoder.start(), std::nullopt};
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype end = std::min(at + std::max<qsizetype>(1, pieceAt(at)), text.size());
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            ++end;
+        written.refused = encoder.feed(text.sliced(at, end - at), written.bytes);
+        if (written.refused) {
+            written.refused->utf8Offset += at;
+            return written;
+        }
+        at = end;
+    }
+    encoder.finish(written.bytes);
+    return written;
+}
+
+Written writeWhole(QByteArrayView text, TextFormat format, bool references = false)
+{
+    return writeInPieces(text, format, [&](qsizetype) { return text.size(); }, references);
+}
+
+QByteArray utf16(const QString &text, bool little)
+{
+    QByteArray out;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const char low = char(u & 0xFF);
+        const char high = char(u >> 8);
+        out.append(little ? low : high);
+        out.append(little ? high : low);
+    }
+    return out;
+}
+
+const char *iconvName(Encoding encoding)
+{
+    switch (encoding) {
+    case Encoding::Windows1251:
+        return "CP1251";
+    case Encoding::Koi8R:
+        return "KOI8-R";
+    case Encoding::Cp866:
+        return "CP866";
+    case Encoding::Utf16Le:
+        return "UTF-16LE";
+    case Encoding::Utf16Be:
+        return "UTF-16BE";
+    default:
+        return "UTF-8";
+    }
+}
+
+// iconv's conversion of the bytes, or the reason it failed.
+QByteArray iconv(const QByteArray &bytes, const char *from, const char *to, QString &error)
+{
+    QProcess process;
+    process.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QLatin1String(from), QStringLiteral("-t"), QLatin1String(to)});
+    if (!process.waitForStarted(10000)) {
+        error = process.errorString();
+        return {};
+    }
+    process.write(bytes);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        error = QString::fromLocal8Bit(process.readAllStandardError());
+    return process.readAllStandardOutput();
+}
+
+QByteArray allBytesBut(QByteArrayView skipped)
+{
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        if (!skipped.contains(char(b)))
+            all.append(char(b));
+    return all;
+}
+
+} // namespace
+
+class TestEncoding : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Every label the program writes into a page reads back as its encoding,
+    // and the labels other programs write name the right one.
+    void labels_data()
+    {
+        QTest::addColumn<QByteArray>("label");
+        QTest::addColumn<int>("encoding"); // -1: none of ours
+        for (const Encoding e : kEncodings)
+            QTest::addRow("our own for %s", qPrintable(EncodingName(e)))
+                << CharsetLabel(e) << int(e == Encoding::Utf8Bom ? Encoding::Utf8 : e);
+        QTest::newRow("cp1251") << QByteArray("cp1251") << int(Encoding::Windows1251);
+        QTest::newRow("x-cp1251") << QByteArray("x-cp1251") << int(Encoding::Windows1251);
+        QTest::newRow("upper case, spaces") << QByteArray("  WINDOWS-1251\t") << int(Encoding::Windows1251);
+        QTest::newRow("utf8") << QByteArray("utf8") << int(Encoding::Utf8);
+        QTest::newRow("unicode-1-1-utf-8") << QByteArray("unicode-1-1-utf-8") << int(Encoding::Utf8);
+        QTest::newRow("koi8") << QByteArray("koi8") << int(Encoding::Koi8R);
+        QTest::newRow("koi8_r") << QByteArray("KOI8_R") << int(Encoding::Koi8R);
+        QTest::newRow("cskoi8r") << QByteArray("cskoi8r") << int(Encoding::Koi8R);
+        QTest::newRow("866") << QByteArray("866") << int(Encoding::Cp866);
+        QTest::newRow("cp866") << QByteArray("cp866") << int(Encoding::Cp866);
+        QTest::newRow("csibm866") << QByteArray("csibm866") << int(Encoding::Cp866);
+        QTest::newRow("utf-16 means little-endian") << QByteArray("utf-16") << int(Encoding::Utf16Le);
+        QTest::newRow("unicode") << QByteArray("unicode") << int(Encoding::Utf16Le);
+        QTest::newRow("unicodefffe") << QByteArray("unicodefffe") << int(Encoding::Utf16Be);
+        QTest::newRow("koi8-u is another encoding") << QByteArray("koi8-u") << -1;
+        QTest::newRow("iso-8859-5") << QByteArray("iso-8859-5") << -1;
+        QTest::newRow("windows-1252") << QByteArray("windows-1252") << -1;
+        QTest::newRow("a space inside") << QByteArray("utf -8") << -1;
+        QTest::newRow("empty") << QByteArray() << -1;
+    }
+    void labels()
+    {
+        QFETCH(QByteArray, label);
+        QFETCH(int, encoding);
+        const auto found = EncodingForLabel(label);
+        QCOMPARE(found.has_value() ? int(*found) : -1, encoding);
+    }
+
+    void refusalNamesTheEncoding()
+    {
+        const QString path = QStringLiteral("/home/u/письмо.txt");
+        const QString what = QStringLiteral("символ «中» (U+4E2D) в строке 1, столбце 1");
+        QCOMPARE(UnencodableFileMessage(path, what, Encoding::Windows1251), cp1251::unencodableFileMessage(path, what));
+        QCOMPARE(UnencodableFileMessage(path, what, Encoding::Cp866),
+                 QStringLiteral("Файл /home/u/письмо.txt не сохранен: символ «中» (U+4E2D) в строке 1, столбце 1 "
+                                "нельзя записать в кодировке DOS (CP866)."));
+    }
+
+    // The paragraph in each encoding reads as itself, is guessed, and is
+    // written back byte for byte.
+    void paragraphInEachEncoding_data()
+    {
+        QTest::addColumn<Encoding>("encoding");
+        QTest::addColumn<QByteArray>("bytes");
+        for (const Encoding e : kEncodings) {
+            TextEncoder encoder({e, LineEnds::CrLf});
+            QTest::addRow("%s", qPrintable(EncodingName(e))) << e << encoder.start() + bytesIn(paragraphIn(e), e);
+        }
+    }
+    void paragraphInEachEncoding()
+    {
+        QFETCH(Encoding, encoding);
+        QFETCH(QByteArray, bytes);
+        const Read read = readWhole(bytes, encoding);
+        QCOMPARE(QString::fromUtf8(read.text), paragraphIn(encoding));
+        QCOMPARE(measureInPieces(bytes, encoding, [](qsizetype) { return 1 << 20; }), read.text.size());
+        QCOMPARE(guessWhole(bytes), encoding);
+        QCOMPARE(writeWhole(read.text, {encoding, read.lineEnds}).bytes, bytes);
+    }
+
+    // The tables, against the system's converter: the paragraph written both
+    // ways, and every byte of the 8-bit code pages read both ways (but 98 in
+    // Windows-1251, which the code page leaves undefined and the program
+    // keeps as U+0098).
+    void tablesAgreeWithIconv_data()
+    {
+        QTest::addColumn<Encoding>("encoding");
+        for (const Encoding e : {Encoding::Windows1251, Encoding::Koi8R, Encoding::Cp866, Encoding::Utf16Le,
+                                 Encoding::Utf16Be, Encoding::Utf8})
+            QTest::addRow("%s", iconvName(e)) << e;
+    }
+    void tablesAgreeWithIconv()
+    {
+        QFETCH(Encoding, encoding);
+        if (QStandardPaths::findExecutable(QStringLiteral("iconv")).isEmpty())
+            QSKIP("iconv is not installed");
+        QString error;
+        const QByteArray expected = iconv(paragraphIn(encoding).toUtf8(), "UTF-8", iconvName(encoding), error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(bytesIn(paragraphIn(encoding), encoding), expected);
+        if (encoding != Encoding::Windows1251 && encoding != Encoding::Koi8R && encoding != Encoding::Cp866)
+            return;
+        // Line breaks aside, which the program reads as line breaks.
+        const QByteArray all = allBytesBut(encoding == Encoding::Windows1251 ? QByteArrayView("\r\n\x98") : "\r\n");
+        const QByteArray theirs = iconv(all, iconvName(encoding), "UTF-8", error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(readWhole(all, encoding).text, theirs + "\r\n");
+    }
+
+    // Any file survives an open and a save in an 8-bit code page.
+    void everyByteRoundTrips_data()
+    {
+        QTest::addColumn<Encoding>("encoding");
+        for (const Encoding e : {Encoding::Windows1251, Encoding::Koi8R, Encoding::Cp866})
+            QTest::addRow("%s", qPrintable(EncodingName(e))) << e;
+    }
+    void everyByteRoundTrips()
+    {
+        QFETCH(Encoding, encoding);
+        QByteArray all = allBytesBut("");
+        all += "\r\n";
+        const Read read = readWhole(all, encoding);
+        // 254 characters and three line breaks (LF, CR, CR LF)
+        QCOMPARE(QString::fromUtf8(read.text).size(), 254 + 3 * 2);
+        QCOMPARE(writeWhole(read.text, {encoding, LineEnds::CrLf}).bytes,
+                 all.replace("\n\x0B\x0C\r", "\r\n\x0B\x0C\r\n"));
+    }
+
+    // The guess, the text and a save for files that are hard to guess. Each
+    // row opens the file (the guessed encoding, the line ends read), saves
+    // the text in the same format, and expects `saved`: the same bytes as
+    // the file but where a row says otherwise.
+    void awkwardTexts_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<Encoding>("guess");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<LineEnds>("lineEnds");
+        QTest::addColumn<QByteArray>("saved");
+        const QString txt = QStringLiteral("text.txt");
+        const QString html = QStringLiteral("page.html");
+        const auto w = [](const QString &s) { return bytesIn(s, Encoding::Windows1251); };
+        const auto k = [](const QString &s) { return bytesIn(s, Encoding::Koi8R); };
+        const auto d = [](const QString &s) { return bytesIn(s, Encoding::Cp866); };
+        const auto u = [](const QString &s) { return s.toUtf8(); };
+        const auto same = [](const QString &text, const QByteArray &bytes, Encoding e, const QString &name,
+                             LineEnds ends = LineEnds::CrLf) {
+            return std::make_tuple(bytes, name, e, text, ends, bytes);
+        };
+        const auto add = [](const char *row, const std::tuple<QByteArray, QString, Encoding, QString, LineEnds, QByteArray> &r) {
+            QTest::newRow(row) << std::get<0>(r) << std::get<1>(r) << std::get<2>(r) << std::get<3>(r) << std::get<4>(r)
+                               << std::get<5>(r);
+        };
+        const QString hello = QStringLiteral("Привет\r\n");
+        add("one word", same(hello, w(hello), Encoding::Windows1251, txt));
+        add("one word in KOI8-R", same(hello, k(hello), Encoding::Koi8R, txt));
+        add("one word in CP866", same(hello, d(hello), Encoding::Cp866, txt));
+        add("a single ё", same(QStringLiteral("ё\r\n"), w(QStringLiteral("ё\r\n")), Encoding::Windows1251, txt));
+        // One letter says too little; Windows-1251 is the usual choice.
+        add("a single letter in KOI8-R is too little to tell",
+            same(QStringLiteral("С\r\n"), k(QStringLiteral("я\r\n")), Encoding::Windows1251, txt));
+        add("ASCII only", same(QStringLiteral("Hello, world!\r\n"), QByteArray("Hello, world!\r\n"), Encoding::Windows1251, txt));
+        const QString latin = QStringLiteral("The Russian for peace is мир, they said.\r\n");
+        add("Latin with one Cyrillic word", same(latin, w(latin), Encoding::Windows1251, txt));
+        add("Latin with one KOI8-R word", same(latin, k(latin), Encoding::Koi8R, txt));
+        const QString capitals = QStringLiteral("ПРИВЕТ, МИР! ВСЕ ЗАГЛАВНЫЕ.\r\n");
+        add("capitals only", same(capitals, w(capitals), Encoding::Windows1251, txt));
+        const QString koiCapitals = QStringLiteral("СЪЕШЬ ЖЕ ЕЩЁ ЭТИХ МЯГКИХ ФРАНЦУЗСКИХ БУЛОК\r\n");
+        add("KOI8-R with no lower case", same(koiCapitals, k(koiCapitals), Encoding::Koi8R, txt));
+        add("CP866 with no lower case", same(koiCapitals, d(koiCapitals), Encoding::Cp866, txt));
+        // C2 A8 and D0 B0 are ¨ and а in UTF-8, and ВЁ and Р° in Windows-1251:
+        // the whole file is UTF-8, so it reads as UTF-8, and saving it gives
+        // the bytes back all the same.
+        add("Windows-1251 that is also well-formed UTF-8",
+            same(QStringLiteral("¨ а\r\n"), w(QStringLiteral("ВЁ Р°\r\n")), Encoding::Utf8, txt));
+        {
+            // UTF-8 broken one byte in: no longer UTF-8, and no code page
+            // reads it as Russian either: the usual one.
+            QByteArray broken = u(kParagraph);
+            broken[1] = ' ';
+            add("UTF-8 broken one byte in",
+                same(QString::fromUtf8(readWhole(broken, Encoding::Windows1251).text), broken, Encoding::Windows1251, txt));
+            QByteArray stray = u(kParagraph);
+            stray.insert(stray.indexOf(' '), '\xB8');
+            add("UTF-8 with a stray Windows-1251 byte",
+                same(QString::fromUtf8(readWhole(stray, Encoding::Windows1251).text), stray, Encoding::Windows1251, txt));
+        }
+        {
+            const QByteArray head = "<html><head><meta charset=\"koi8-r\"><title>";
+            const QByteArray page = head + w(QStringLiteral("Привет</title></head></html>\r\n"));
+            add("a meta that says KOI8-R over Windows-1251 bytes",
+                same(QString::fromUtf8(readWhole(page, Encoding::Koi8R).text), page, Encoding::Koi8R, html));
+            add("the same page named .txt: no declaration read",
+                same(QString::fromUtf8(readWhole(page, Encoding::Windows1251).text), page, Encoding::Windows1251, txt));
+            const QByteArray utf8Page = "<meta charset=windows-1251>" + u(QStringLiteral("Привет\r\n"));
+            add("an unquoted meta that says Windows-1251 over UTF-8",
+                same(QString::fromUtf8(readWhole(utf8Page, Encoding::Windows1251).text), utf8Page,
+                     Encoding::Windows1251, QStringLiteral("PAGE.HTM")));
+        }
+        const QString body = QStringLiteral("<p>Съешь же ещё этих булок</p>\r\n");
+        add("meta http-equiv, content first",
+            same(QStringLiteral("<META CONTENT='text/html; charset=koi8-r' HTTP-EQUIV='Content-Type'>\r\n") + body,
+                 "<META CONTENT='text/html; charset=koi8-r' HTTP-EQUIV='Content-Type'>\r\n" + k(body), Encoding::Koi8R,
+                 QStringLiteral("page.hta")));
+        add("meta http-equiv, equiv first",
+            same(QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html;charset=utf-8\">") + body,
+                 "<meta http-equiv=\"Content-Type\" content=\"text/html;charset=utf-8\">" + u(body), Encoding::Utf8,
+                 html));
+        add("xml declaration",
+            same(QStringLiteral("<?xml version=\"1.0\" encoding=\"ibm866\"?>\r\n") + body,
+                 "<?xml version=\"1.0\" encoding=\"ibm866\"?>\r\n" + d(body), Encoding::Cp866, html));
+        add("a declared UTF-16 without a mark is passed over",
+            same(QStringLiteral("<meta charset=\"utf-16\">") + body, "<meta charset=\"utf-16\">" + w(body),
+                 Encoding::Windows1251, html));
+        add("a declaration inside a comment is not one",
+            same(QStringLiteral("<!-- <meta charset=\"koi8-r\"> -->") + body, "<!-- <meta charset=\"koi8-r\"> -->" + w(body),
+                 Encoding::Windows1251, html));
+        add("UTF-8 mark", std::make_tuple("\xEF\xBB\xBF" + u(hello), txt, Encoding::Utf8Bom, hello, LineEnds::CrLf,
+                                          "\xEF\xBB\xBF" + u(hello)));
+        add("UTF-8 mark over a meta that says otherwise",
+            same(QStringLiteral("<meta charset=koi8-r>") + hello, "\xEF\xBB\xBF<meta charset=koi8-r>" + u(hello),
+                 Encoding::Utf8Bom, html));
+        add("UTF-16 LE mark", same(hello, "\xFF\xFE" + utf16(hello, true), Encoding::Utf16Le, txt));
+        add("UTF-16 BE mark", same(hello, "\xFE\xFF" + utf16(hello, false), Encoding::Utf16Be, txt));
+        add("a mark and nothing else", std::make_tuple(QByteArray("\xFF\xFE"), txt, Encoding::Utf16Le, QString(),
+                                                       LineEnds::CrLf, QByteArray("\xFF\xFE")));
+        add("empty", same(QString(), QByteArray(), Encoding::Windows1251, txt));
+        const QString lines = QStringLiteral("первая строка\r\nвторая\r\n\r\nчетвёртая\r\n");
+        add("LF", same(lines, w(QString(lines).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))),
+                       Encoding::Windows1251, txt, LineEnds::Lf));
+        add("CR", same(lines, w(QString(lines).replace(QStringLiteral("\r\n"), QStringLiteral("\r"))),
+                       Encoding::Windows1251, txt, LineEnds::Cr));
+        add("UTF-8 with LF", same(lines, u(QString(lines).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))),
+                                  Encoding::Utf8, txt, LineEnds::Lf));
+        add("UTF-16 LE with CR", same(lines, "\xFF\xFE" + utf16(QString(lines).replace(QStringLiteral("\r\n"), QStringLiteral("\r")), true),
+                                      Encoding::Utf16Le, txt, LineEnds::Cr));
+        // Mixed line ends: the file is saved with the kind most lines had.
+        add("mixed, LF the most", std::make_tuple(w(QStringLiteral("один\nдва\r\nтри\nчетыре\r")), txt, Encoding::Windows1251,
+                                                  QStringLiteral("один\r\nдва\r\nтри\r\nчетыре\r\n"), LineEnds::Lf,
+                                                  w(QStringLiteral("один\nдва\nтри\nчетыре\n"))));
+        add("mixed, a tie goes to CR LF", std::make_tuple(w(QStringLiteral("один\nдва\r\n")), txt, Encoding::Windows1251,
+                                                          QStringLiteral("один\r\nдва\r\n"), LineEnds::CrLf,
+                                                          w(QStringLiteral("один\r\nдва\r\n"))));
+        // The last line without a line end gets one, in the file's kind.
+        add("no line end at the end: one added",
+            std::make_tuple(w(QStringLiteral("Привет\r\nмир")), txt, Encoding::Windows1251,
+                            QStringLiteral("Привет\r\nмир\r\n"), LineEnds::CrLf, w(QStringLiteral("Привет\r\nмир\r\n"))));
+        add("no LF at the end: one added",
+            std::make_tuple(u(QStringLiteral("Привет\nмир")), txt, Encoding::Utf8, QStringLiteral("Привет\r\nмир\r\n"),
+                            LineEnds::Lf, u(QStringLiteral("Привет\nмир\n"))));
+        add("no line end at all: CR LF added",
+            std::make_tuple(w(QStringLiteral("Привет")), txt, Encoding::Windows1251, hello, LineEnds::CrLf, w(hello)));
+    }
+    void awkwardTexts()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, fileName);
+        QFETCH(Encoding, guess);
+        QFETCH(QString, text);
+        QFETCH(LineEnds, lineEnds);
+        QFETCH(QByteArray, saved);
+        const Guess guessed = guessInPieces(bytes, fileName, [](qsizetype) { return 1 << 20; });
+        QCOMPARE(EncodingName(guessed.encoding), EncodingName(guess));
+        const Read read = readWhole(bytes, guessed.encoding);
+        QCOMPARE(QString::fromUtf8(read.text), text);
+        QCOMPARE(read.lineEnds, lineEnds);
+        QCOMPARE(guessed.textSize, read.text.size());
+        const Written written = writeWhole(read.text, {guessed.encoding, read.lineEnds});
+        QVERIFY(!written.refused);
+        QCOMPARE(written.bytes, saved);
+    }
+
+    // Faults in the bytes read as U+FFFD, each maximal broken run once, and
+    // never stop the reading.
+    void malformedBytesRead_data()
+    {
+        QTest::addColumn<Encoding>("encoding");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        const QString r = QStringLiteral("\uFFFD");
+        QTest::newRow("UTF-8 lone continuation") << Encoding::Utf8 << QByteArray("a\x80z") << QStringLiteral("a%1z\r\n").arg(r);
+        QTest::newRow("UTF-8 cut by ASCII") << Encoding::Utf8 << QByteArray("\xE2\x82z") << QStringLiteral("%1z\r\n").arg(r);
+        QTest::newRow("UTF-8 overlong") << Encoding::Utf8 << QByteArray("\xC0\xAF") << r + r + QStringLiteral("\r\n");
+        QTest::newRow("UTF-8 surrogate") << Encoding::Utf8 << QByteArray("\xED\xA0\x80") << r + r + r + QStringLiteral("\r\n");
+        QTest::newRow("UTF-8 past U+10FFFF") << Encoding::Utf8 << QByteArray("\xF4\x90\x80\x80!") << r + r + r + r + QStringLiteral("!\r\n");
+        QTest::newRow("UTF-8 cut at the end") << Encoding::Utf8 << QByteArray("ab\xF0\x9F\x98") << QStringLiteral("ab%1\r\n").arg(r);
+        QTest::newRow("UTF-8 Windows-1251 in it") << Encoding::Utf8 << QByteArray("да\xEF\xE0\n") << QStringLiteral("да%1%1\r\n").arg(r);
+        QTest::newRow("UTF-16 odd last byte") << Encoding::Utf16Le << QByteArray("a\0b", 3) << QStringLiteral("a%1\r\n").arg(r);
+        QTest::newRow("UTF-16 lone high surrogate") << Encoding::Utf16Be << QByteArray("\xD8\x3D\0x", 4) << QStringLiteral("%1x\r\n").arg(r);
+        QTest::newRow("UTF-16 lone low surrogate") << Encoding::Utf16Le << QByteArray("\x00\xDCx\0", 4) << QStringLiteral("%1x\r\n").arg(r);
+        QTest::newRow("UTF-16 high surrogate last") << Encoding::Utf16Le << QByteArray("x\0\x3D\xD8", 4) << QStringLiteral("x%1\r\n").arg(r);
+        QTest::newRow("UTF-16 pair") << Encoding::Utf16Le << QByteArray("\x3D\xD8\x00\xDE", 4) << QStringLiteral("😀\r\n");
+        QTest::newRow("UTF-16 mark later is a character") << Encoding::Utf16Le << QByteArray("\xFF\xFEx\0\xFF\xFE", 6)
+                                                          << QStringLiteral("x\uFEFF\r\n");
+    }
+    void malformedBytesRead()
+    {
+        QFETCH(Encoding, encoding);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        const Read read = readWhole(bytes, encoding);
+        QCOMPARE(QString::fromUtf8(read.text), text);
+        QCOMPARE(measureInPieces(bytes, encoding, [](qsizetype) { return 1 << 20; }), read.text.size());
+        // and byte by byte
+        QCOMPARE(readInPieces(bytes, encoding, [](qsizetype) { return 1; }).text, read.text);
+        QCOMPARE(measureInPieces(bytes, encoding, [](qsizetype) { return 1; }), read.text.size());
+    }
+
+    // The reading, the measure, the guess and the writing give the same
+    // whatever the pieces: cut at every byte in two, and byte by byte.
+    void piecesGiveTheSameResult_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<Encoding>("encoding");
+        const QString mixed = QStringLiteral("Ёж\r\nёлка\rдом\n\n«№1» 😀 €\r\n\rконец");
+        QTest::newRow("Windows-1251") << bytesIn(mixed.sliced(0, mixed.indexOf(QChar(0xD83D))), Encoding::Windows1251)
+                                      << QStringLiteral("a.txt") << Encoding::Windows1251;
+        QTest::newRow("KOI8-R") << bytesIn(QStringLiteral("Ёж\r\nёлка\rдом\n\n1 конец ©\r\n\rя"), Encoding::Koi8R)
+                                << QStringLiteral("a.txt") << Encoding::Koi8R;
+        QTest::newRow("UTF-8") << mixed.toUtf8() << QStringLiteral("a.txt") << Encoding::Utf8;
+        QTest::newRow("UTF-8 with a mark") << "\xEF\xBB\xBF" + mixed.toUtf8() << QStringLiteral("a.txt") << Encoding::Utf8Bom;
+        QTest::newRow("UTF-16 LE") << "\xFF\xFE" + utf16(mixed, true) << QStringLiteral("a.txt") << Encoding::Utf16Le;
+        QTest::newRow("UTF-16 BE") << "\xFE\xFF" + utf16(mixed, false) << QStringLiteral("a.txt") << Encoding::Utf16Be;
+        QTest::newRow("malformed UTF-8 forced")
+            << QByteArray("\xEF\xBB\xD0\x9F\xF0\x9F\x98\r\n\xE0\x80\xED\xBF\xBF\xF4\x90\xC3") << QStringLiteral("a.txt")
+            << Encoding::Utf8;
+        QTest::newRow("declared in a page") << "<meta charset=\"cp866\">" + bytesIn(QStringLiteral("Привет\r\n"), Encoding::Cp866)
+                                            << QStringLiteral("a.html") << Encoding::Cp866;
+    }
+    void piecesGiveTheSameResult()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, fileName);
+        QFETCH(Encoding, encoding);
+        const auto whole = [&](qsizetype) { return bytes.size(); };
+        const Read expected = readInPieces(bytes, encoding, whole);
+        const Guess guessed = guessInPieces(bytes, fileName, whole);
+        QCOMPARE(measureInPieces(bytes, encoding, whole), expected.text.size());
+        const TextFormat format{encoding, expected.lineEnds};
+        const QByteArray written = writeWhole(expected.text, format).bytes;
+        for (qsizetype cut = 0; cut <= bytes.size(); ++cut) {
+            const auto two = [cut](qsizetype at) { return at < cut ? cut : qsizetype(1) << 30; };
+            const Read read = readInPieces(bytes, encoding, two);
+            QVERIFY2(read.text == expected.text, qPrintable(QStringLiteral("cut at %1").arg(cut)));
+            QCOMPARE(read.lineEnds, expected.lineEnds);
+            QCOMPARE(measureInPieces(bytes, encoding, two), expected.text.size());
+            const Guess g = guessInPieces(bytes, fileName, two);
+            QCOMPARE(g.encoding, guessed.encoding);
+            QCOMPARE(g.textSize, guessed.textSize);
+        }
+        const auto one = [](qsizetype) { return qsizetype(1); };
+        QCOMPARE(readInPieces(bytes, encoding, one).text, expected.text);
+        QCOMPARE(measureInPieces(bytes, encoding, one), expected.text.size());
+        QCOMPARE(guessInPieces(bytes, fileName, one).encoding, guessed.encoding);
+        // The text in pieces at every character, and in two at each.
+        for (qsizetype cut = 0; cut <= expected.text.size(); ++cut) {
+            const Written w = writeInPieces(expected.text, format, [cut](qsizetype at) { return at < cut ? cut - at : qsizetype(1) << 30; });
+            QVERIFY2(w.bytes == written, qPrintable(QStringLiteral("cut at %1").arg(cut)));
+        }
+        QCOMPARE(writeInPieces(expected.text, format, one).bytes, written);
+    }
+
+    // Past the chunks that are checked at once, and the sniffer's 64 KB head:
+    // faults at and around their edges are found, and the sizes stay exact.
+    void longTextsAcrossChunks_data()
+    {
+        QTest::addColumn<qsizetype>("faultAt"); // -1: none
+        QTest::addColumn<int>("pieceSize");
+        QTest::addColumn<int>("blocks");
+        for (const qsizetype at : {qsizetype(-1), qsizetype(0), qsizetype(65534), qsizetype(65535), qsizetype(65536),
+                                   qsizetype(65537), qsizetype(131071), qsizetype(198000)})
+            for (const int piece : {1 << 20, 4096, 65536, 1000})
+                QTest::addRow("fault at %lld, pieces of %d", qlonglong(at), piece) << at << piece << 32;
+        for (const int blocks : {16, 0})
+            for (const qsizetype at : {qsizetype(-1), qsizetype(65535), qsizetype(131071)})
+                QTest::addRow("fault at %lld, blocks of %d", qlonglong(at), blocks) << at << 4096 << blocks;
+    }
+    void longTextsAcrossChunks()
+    {
+        QFETCH(qsizetype, faultAt);
+        QFETCH(int, pieceSize);
+        QFETCH(int, blocks);
+        utf8scan::limitBlocks(blocks);
+        const auto restore = qScopeGuard([] { utf8scan::limitBlocks(32); });
+        QByteArray bytes;
+        const QByteArray line = QStringLiteral("Съешь же ещё этих мягких французских булок, да выпей чаю.\n").toUtf8();
+        while (bytes.size() < 200000)
+            bytes += line;
+        bytes.truncate(200000);
+        // The end cut inside a letter would make it malformed too.
+        while ((static_cast<unsigned char>(bytes.back()) & 0xC0) == 0x80 || static_cast<unsigned char>(bytes.back()) >= 0xC0)
+            bytes.chop(1);
+        // A fault in ASCII is one U+FFFD; in a letter, two: the letter's other
+        // byte is left alone.
+        int faults = 0;
+        if (faultAt >= 0) {
+            faults = static_cast<unsigned char>(bytes[faultAt]) >= 0x80 ? 2 : 1;
+            bytes[faultAt] = '\xFF';
+        }
+        const auto pieces = [pieceSize](qsizetype) { return qsizetype(pieceSize); };
+        const Read read = readInPieces(bytes, Encoding::Utf8, pieces);
+        const QString text = QString::fromUtf8(read.text);
+        QCOMPARE(text.count(QChar(0xFFFD)), faults);
+        QCOMPARE(QString::fromUtf8(readWhole(bytes, Encoding::Utf8).text), text);
+        QCOMPARE(measureInPieces(bytes, Encoding::Utf8, pieces), read.text.size());
+        const Guess guessed = guessInPieces(bytes, QStringLiteral("long.txt"), pieces);
+        QCOMPARE(guessed.encoding, faultAt >= 0 ? Encoding::Windows1251 : Encoding::Utf8);
+        QCOMPARE(guessed.textSize, readWhole(bytes, guessed.encoding).text.size());
+        const Written written = writeInPieces(readWhole(bytes, Encoding::Utf8).text, {Encoding::Utf8, LineEnds::Lf}, pieces);
+        QVERIFY(!written.refused);
+        if (faultAt < 0)
+            QCOMPARE(written.bytes, bytes.endsWith('\n') ? bytes : bytes + "\n");
+    }
+
+    // The block checks of UTF-8 agree with Qt's decoder on every pair of
+    // bytes and every three-byte sequence a long character starts, inside a
+    // block and across the edges of blocks and of their halves; with blocks
+    // of 32, of 16, and a byte at a time.
+    void utf8CheckAgreesWithQt_data()
+    {
+        QTest::addColumn<int>("blocks");
+        QTest::newRow("32 bytes") << 32;
+        QTest::newRow("16 bytes") << 16;
+        QTest::newRow("a byte at a time") << 0;
+    }
+    void utf8CheckAgreesWithQt()
+    {
+        QFETCH(int, blocks);
+        utf8scan::limitBlocks(blocks);
+        const auto restore = qScopeGuard([] { utf8scan::limitBlocks(32); });
+        const auto check = [](const QByteArray &bytes) {
+            TextMeasure measure(Encoding::Utf8);
+            measure.feed(bytes);
+            measure.finish();
+            QStringDecoder qt(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const QString decoded = qt(bytes);
+            return std::make_pair(measure.wellFormed(), !qt.hasError());
+        };
+        for (const int offset : {3, 15, 31}) {
+            QByteArray bytes(64, 'x');
+            for (int a = 0x80; a < 0x100; ++a) {
+                for (int b = 0; b < 0x100; ++b) {
+                    bytes[offset] = char(a);
+                    bytes[offset + 1] = char(b);
+                    const auto [ours, theirs] = check(bytes);
+                    if (ours != theirs)
+                        QFAIL(qPrintable(QStringLiteral("%1 %2 at %3: ours %4, Qt %5").arg(a, 2, 16).arg(b, 2, 16).arg(offset).arg(ours).arg(theirs)));
+                }
+            }
+        }
+        for (const int offset : {14, 30}) {
+            QByteArray bytes(64, 'x');
+            for (int a = 0xE0; a < 0xF8; ++a)
+                for (int b = 0x70; b < 0xD0; ++b)
+                    for (int c = 0x70; c < 0xD0; ++c) {
+                        bytes[offset] = char(a);
+                        bytes[offset + 1] = char(b);
+                        bytes[offset + 2] = char(c);
+                        bytes[offset + 3] = a >= 0xF0 ? char(0x80 + (c & 0x3F)) : 'x'; // a fourth byte for F0-F4
+                        const auto [ours, theirs] = check(bytes);
+                        if (ours != theirs)
+                            QFAIL(qPrintable(QStringLiteral("%1 %2 %3 at %4: ours %5, Qt %6").arg(a, 2, 16).arg(b, 2, 16).arg(c, 2, 16).arg(offset).arg(ours).arg(theirs)));
+                    }
+        }
+    }
+
+    // Writing: what each encoding cannot hold stops the save where it is,
+    // or is written as a reference when asked.
+    void unencodable_data()
+    {
+        QTest::addColumn<Encoding>("encoding");
+        QTest::addColumn<bool>("references");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qsizetype>("offset"); // -1: written whole
+        QTest::addColumn<uint>("codePoint");
+        const QByteArray han = QStringLiteral("ж\r\n中!").toUtf8();
+        QTest::newRow("Windows-1251 stops") << Encoding::Windows1251 << false << han << QByteArray("\xE6\r\n") << qsizetype(4) << 0x4E2Du;
+        QTest::newRow("Windows-1251 reference") << Encoding::Windows1251 << true << han << QByteArray("\xE6\r\n&#20013;!") << qsizetype(-1) << 0u;
+        QTest::newRow("KOI8-R stops") << Encoding::Koi8R << false << han << QByteArray("\xD6\r\n") << qsizetype(4) << 0x4E2Du;
+        QTest::newRow("KOI8-R reference, LF") << Encoding::Koi8R << true << han << QByteArray("\xD6\r\n&#20013;!") << qsizetype(-1) << 0u;
+        QTest::newRow("CP866 has no euro") << Encoding::Cp866 << false << QStringLiteral("ж€").toUtf8() << QByteArray("\xA6") << qsizetype(2) << 0x20ACu;
+        QTest::newRow("CP866 reference") << Encoding::Cp866 << true << QStringLiteral("€ж").toUtf8() << QByteArray("&#8364;\xA6") << qsizetype(-1) << 0u;
+        QTest::newRow("UTF-16 holds everything") << Encoding::Utf16Le << false << QStringLiteral("ж😀").toUtf8()
+                                                 << QByteArray("\x36\x04\x3D\xD8\x00\xDE", 6) << qsizetype(-1) << 0u;
+        QTest::newRow("UTF-8 holds everything") << Encoding::Utf8 << false << han << han << qsizetype(-1) << 0u;
+        QTest::newRow("UTF-8 is written as the text holds it") << Encoding::Utf8 << false << QByteArray("ab\xC3(") << QByteArray("ab\xC3(") << qsizetype(-1) << 0u;
+        QTest::newRow("malformed stops a reference too") << Encoding::Koi8R << true << QByteArray("a\xFF") << QByteArray("a") << qsizetype(1) << 0xFFFDu;
+        QTest::newRow("malformed stops UTF-16") << Encoding::Utf16Be << false << QByteArray("a\xED\xA0\x80") << QByteArray("\0a", 2) << qsizetype(1) << 0xFFFDu;
+        QTest::newRow("U+FFFD itself is a character") << Encoding::Windows1251 << true << QByteArray("\xEF\xBF\xBD") << QByteArray("&#65533;") << qsizetype(-1) << 0u;
+    }
+    void unencodable()
+    {
+        QFETCH(Encoding, encoding);
+        QFETCH(bool, references);
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, bytes);
+        QFETCH(qsizetype, offset);
+        QFETCH(uint, codePoint);
+        TextEncoder encoder({encoding, LineEnds::CrLf}, references);
+        QByteArray out;
+        const auto refused = encoder.feed(text, out);
+        QCOMPARE(refused.has_value(), offset >= 0);
+        if (refused) {
+            QCOMPARE(refused->utf8Offset, offset);
+            QCOMPARE(uint(refused->codePoint), codePoint);
+        }
+        QCOMPARE(out, bytes);
+    }
+
+    // Long texts of short and long lines, CR LF, lone CRs and LFs at every
+    // place in the blocks the writing copies at once: the same bytes as
+    // replacing each CR LF, with each width of block.
+    void lineEndsAtEveryPlace_data()
+    {
+        QTest::addColumn<int>("blocks");
+        QTest::addColumn<LineEnds>("lineEnds");
+        for (const int blocks : {32, 16, 0}) {
+            QTest::addRow("LF, blocks of %d", blocks) << blocks << LineEnds::Lf;
+            QTest::addRow("CR, blocks of %d", blocks) << blocks << LineEnds::Cr;
+        }
+    }
+    void lineEndsAtEveryPlace()
+    {
+        QFETCH(int, blocks);
+        QFETCH(LineEnds, lineEnds);
+        utf8scan::limitBlocks(blocks);
+        const auto restore = qScopeGuard([] { utf8scan::limitBlocks(32); });
+        QByteArray text;
+        quint32 state = 7;
+        const auto next = [&state](quint32 below) {
+            state = state * 1664525u + 1013904223u;
+            return (state >> 8) % below;
+        };
+        const QList<QByteArray> letters = {"a", "z", " ", QStringLiteral("ж").toUtf8(), QStringLiteral("ё").toUtf8(),
+                                           QStringLiteral("€").toUtf8()};
+        while (text.size() < 200000) {
+            const quint32 length = next(5) == 0 ? next(4) : next(90);
+            for (quint32 i = 0; i < length; ++i)
+                text += letters[int(next(quint32(letters.size())))];
+            const quint32 end = next(10);
+            text += end < 7 ? "\r\n" : end < 8 ? "\r" : end < 9 ? "\n" : "\r\r\n";
+        }
+        QByteArray expected = text;
+        expected.replace("\r\n", lineEnds == LineEnds::Lf ? "\n" : "\r");
+        for (const qsizetype piece : {qsizetype(1) << 20, qsizetype(4097), qsizetype(33)}) {
+            const Written written = writeInPieces(text, {Encoding::Utf8, lineEnds}, [piece](qsizetype) { return piece; });
+            QVERIFY(!written.refused);
+            QVERIFY2(written.bytes == expected, qPrintable(QStringLiteral("pieces of %1").arg(piece)));
+        }
+    }
+
+    // CR LF is written as the format's line end; a lone CR or LF as it is.
+    void lineEndsWritten_data()
+    {
+        QTest::addColumn<Encoding>("encoding");
+        QTest::addColumn<LineEnds>("lineEnds");
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray text = "a\r\nb\rc\nd\r\n";
+        QTest::newRow("UTF-8 CR LF") << Encoding::Utf8 << LineEnds::CrLf << QByteArray("a\r\nb\rc\nd\r\n");
+        QTest::newRow("UTF-8 LF") << Encoding::Utf8 << LineEnds::Lf << QByteArray("a\nb\rc\nd\n");
+        QTest::newRow("UTF-8 CR") << Encoding::Utf8 << LineEnds::Cr << QByteArray("a\rb\rc\nd\r");
+        QTest::newRow("Windows-1251 LF") << Encoding::Windows1251 << LineEnds::Lf << QByteArray("a\nb\rc\nd\n");
+        QTest::newRow("CP866 CR") << Encoding::Cp866 << LineEnds::Cr << QByteArray("a\rb\rc\nd\r");
+        QTest::newRow("UTF-16 BE LF") << Encoding::Utf16Be << LineEnds::Lf
+                                      << QByteArray("\xFE\xFF\0a\0\n\0b\0\r\0c\0\n\0d\0\n", 18);
+    }
+    void lineEndsWritten()
+    {
+        QFETCH(Encoding, encoding);
+        QFETCH(LineEnds, lineEnds);
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(writeWhole("a\r\nb\rc\nd\r\n", {encoding, lineEnds}).bytes, bytes);
+    }
+
+    // Windows-1251 with CR LF writes what the program always wrote.
+    void windows1251AsBefore()
+    {
+        QByteArray text;
+        for (int i = 0; i < 200; ++i)
+            text += kParagraph.toUtf8();
+        QByteArray before;
+        QVERIFY(!cp1251::appendFromUtf8(text, before));
+        QCOMPARE(writeWhole(text, {}).bytes, before);
+    }
+
+    void declarations_data()
+    {
+        QTest::addColumn<QByteArray>("html");
+        QTest::addColumn<int>("encoding"); // -1: none
+        QTest::newRow("meta charset") << QByteArray("<meta charset=\"koi8-r\">") << int(Encoding::Koi8R);
+        QTest::newRow("single quotes, self-closing") << QByteArray("<meta charset='cp866'/>") << int(Encoding::Cp866);
+        QTest::newRow("spaces around") << QByteArray("<meta  charset = \" utf-8 \" >") << int(Encoding::Utf8);
+        QTest::newRow("after other tags") << QByteArray("<!DOCTYPE html><html lang=ru><head><meta charset=windows-1251>") << int(Encoding::Windows1251);
+        QTest::newRow("attribute of another tag") << QByteArray("<div charset=\"koi8-r\">") << -1;
+        QTest::newRow("inside a quoted value") << QByteArray("<a title='<meta charset=koi8-r>'>") << -1;
+        QTest::newRow("http-equiv needed for content") << QByteArray("<meta content=\"text/html; charset=koi8-r\">") << -1;
+        QTest::newRow("content quoted charset") << QByteArray("<meta http-equiv=content-type content='text/html; charset=\"cp1251\"'>") << int(Encoding::Windows1251);
+        QTest::newRow("unknown then known") << QByteArray("<meta charset=iso-8859-5><meta charset=koi8-r>") << int(Encoding::Koi8R);
+        QTest::newRow("xml") << QByteArray("<?xml version='1.0' encoding='KOI8-R'?>") << int(Encoding::Koi8R);
+        QTest::newRow("past 4 KB") << QByteArray(4096, ' ') + "<meta charset=koi8-r>" << -1;
+        QTest::newRow("a cut tag") << QByteArray("<meta charset=\"koi8") << -1;
+    }
+    void declarations()
+    {
+        QFETCH(QByteArray, html);
+        QFETCH(int, encoding);
+        const auto declared = DeclaredEncoding(html);
+        QCOMPARE(declared.has_value() ? int(*declared) : -1, encoding);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEncoding)
+#include "test_encoding.moc"
