@@ -11,6 +11,9 @@
 //   bench_documents 100 --find
 //                            replaces a word with about a million matches,
 //                            undoes it, and types with the find window open
+//   bench_documents 50 --encodings
+//                            opens the document in Windows-1251 and in UTF-8,
+//                            and saves the UTF-8 one with LF
 //   bench_documents 100 --keys-only
 //                            opens the 100 MB document and only types, without
 //                            and with accessibility (scripts/bench runs this
@@ -71,6 +74,7 @@ constexpr double kJournalExtraMemory = 0.10;       // extra peak memory while jo
 constexpr double kReplaceAllVsFloor = 3.0;    // replace all, beside building the replaced text in one pass
 constexpr double kReplaceAllPeakVsText = 3.0; // replace all's extra peak memory, in texts
 constexpr int kFindKeystrokes = 300;
+constexpr double kUtf8OpenVsCp1251 = 1.1; // the same text opened from UTF-8, beside Windows-1251
 
 double msSince(const QElapsedTimer &timer)
 {
@@ -444,7 +448,7 @@ int runSize(int sizeMiB, bool keysOnly)
     lined.reserve(rawBytes * 3 + 3);
     const auto readLines = [&] {
         lined.resize(0);
-        LineReader reader;
+        TextDecoder reader(Encoding::Windows1251);
         reader.feed(raw, lined);
         reader.finish(lined);
     };
@@ -745,6 +749,78 @@ int runFind(int sizeMiB)
     return 0;
 }
 
+// The same text in Windows-1251 with CR LF and in UTF-8 with LF: opening each
+// to the first paint (medians of 3), and saving the UTF-8 one beside the
+// floor of writing its bytes.
+int runEncodings(int sizeMiB)
+{
+    QTemporaryDir dir;
+    const QString cp1251Path = dir.filePath(QStringLiteral("cp1251.txt"));
+    const QString utf8Path = dir.filePath(QStringLiteral("utf8.txt"));
+    const QString savedPath = dir.filePath(QStringLiteral("saved.txt"));
+    if (!dir.isValid() || !makeFile(cp1251Path, sizeMiB * kMiB)) {
+        std::printf("cannot write the documents\n");
+        return 0;
+    }
+    {
+        QFile in(cp1251Path);
+        QFile out(utf8Path);
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) {
+            std::printf("cannot write the UTF-8 document\n");
+            return 0;
+        }
+        out.write(cp1251::toUtf8(in.readAll()).replace("\r\n", "\n"));
+    }
+    const qint64 utf8Bytes = QFileInfo(utf8Path).size();
+    std::printf("== the %d MB document in Windows-1251 with CR LF, and in UTF-8 with LF (%lld bytes) ==\n", sizeMiB,
+                utf8Bytes);
+    BenchWindow window(dir.path());
+    showAndWait(window);
+    std::vector<double> cp1251Opens;
+    std::vector<double> utf8Opens;
+    QString read;
+    for (int round = 0; round < 3; ++round) {
+        for (const auto &[path, opens] : {std::pair{cp1251Path, &cp1251Opens}, std::pair{utf8Path, &utf8Opens}}) {
+            double ms = 0;
+            if (!openAndPaint(window, path, ms))
+                return 0;
+            opens->push_back(ms);
+            if (auto *form = dynamic_cast<DocumentForm *>(window.activeDocumentWindow()))
+                read = EncodingName(form->format().encoding) + QStringLiteral(", ") + LineEndsName(form->format().lineEnds);
+            window.logic().closeActive();
+        }
+    }
+    const double cp1251Ms = median(cp1251Opens);
+    const double utf8Ms = median(utf8Opens);
+    std::printf("  open, Windows-1251             %9.1f ms\n", cp1251Ms);
+    std::printf("  open, UTF-8 (read as %s) %9.1f ms  %5.2fx   [%s] within %.1fx\n", qUtf8Printable(read), utf8Ms,
+                utf8Ms / cp1251Ms, verdict(utf8Ms <= kUtf8OpenVsCp1251 * cp1251Ms), kUtf8OpenVsCp1251);
+
+    // Save of the UTF-8 document, beside its bytes written as Save writes them.
+    double ms = 0;
+    openAndPaint(window, utf8Path, ms);
+    auto *form = dynamic_cast<DocumentForm *>(window.activeDocumentWindow());
+    form->setCaption(savedPath);
+    const double saveMs = medianOfThree([&] {
+        if (window.logic().save() != MainLogic::SaveOutcome::Saved)
+            std::printf("  ! the save did not report success\n");
+    });
+    QFile original(utf8Path);
+    original.open(QIODevice::ReadOnly);
+    const QByteArray bytes = original.readAll();
+    const double floorMs = medianOfThree([&] {
+        QSaveFile out(dir.filePath(QStringLiteral("floor.txt")));
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+            std::printf("  ! the floor's write failed\n");
+    });
+    if (QFileInfo(savedPath).size() != utf8Bytes + 1)
+        std::printf("  ! saved %lld bytes, expected %lld\n", QFileInfo(savedPath).size(), utf8Bytes + 1);
+    std::printf("  save, UTF-8 with LF (median of 3) %9.1f ms; the bytes written %.1f ms: %.2fx   [%s] within %.1fx\n",
+                saveMs, floorMs, saveMs / floorMs, verdict(saveMs <= kSaveVsFloor * floorMs), kSaveVsFloor);
+    std::fflush(stdout);
+    return 0;
+}
+
 // Every size, each in a child process.
 int runAll(const QString &program)
 {
@@ -755,6 +831,8 @@ int runAll(const QString &program)
         runs << QStringList{QString::number(size)};
     runs << QStringList{QString::number(kSizesMiB.last()), QStringLiteral("--journal-paste")};
     runs << QStringList{QString::number(kSizesMiB.last()), QStringLiteral("--find")};
+    runs << QStringList{QStringLiteral("50"), QStringLiteral("--encodings")};
+    runs << QStringList{QStringLiteral("100"), QStringLiteral("--encodings")};
     for (const QStringList &arguments : runs) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -784,13 +862,15 @@ int main(int argc, char *argv[])
         bool ok = false;
         const int size = args.at(1).toInt(&ok);
         if (!ok || size < 1 || size > 1500) {
-            std::fprintf(stderr, "usage: %s [size in MB, 1..1500 [--keys-only | --journal-paste | --find]]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [size in MB, 1..1500 [--keys-only | --journal-paste | --find | --encodings]]\n", argv[0]);
             return 2;
         }
         if (args.contains(QLatin1String("--journal-paste")))
             return runJournalPaste(size);
         if (args.contains(QLatin1String("--find")))
             return runFind(size);
+        if (args.contains(QLatin1String("--encodings")))
+            return runEncodings(size);
         return runSize(size, args.contains(QLatin1String("--keys-only")));
     }
     return runAll(QCoreApplication::applicationFilePath());

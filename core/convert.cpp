@@ -19,12 +19,16 @@ QByteArray OpeningFontTag(const ConvertRequest &request)
 
 // borrowText: the bare body refers to the caller's text instead of copying
 // it; such lines must not outlive the text.
-QList<QByteArray> PageLines(const ConvertRequest &request, QByteArrayView text, bool borrowText)
+QList<QByteArray> PageLines(const ConvertRequest &request, QByteArrayView text, bool borrowText, Encoding encoding)
 {
     const QByteArray title = request.title.toUtf8();
     QList<QByteArray> lines;
-    lines << QByteArrayLiteral("<html>") << QByteArrayLiteral("<head>")
-          << QByteArrayLiteral("<title>") + title + QByteArrayLiteral("</title>") << QByteArrayLiteral("</head>")
+    lines << QByteArrayLiteral("<html>") << QByteArrayLiteral("<head>");
+    // A browser takes a page without a declaration for Windows-1251 here:
+    // any other encoding says what it is.
+    if (encoding != Encoding::Windows1251)
+        lines << QByteArrayLiteral("<meta charset=\"") + CharsetLabel(encoding) + QByteArrayLiteral("\">");
+    lines << QByteArrayLiteral("<title>") + title + QByteArrayLiteral("</title>") << QByteArrayLiteral("</head>")
           << QByteArrayLiteral(" ") << QByteArrayLiteral("<body>");
     if (request.showTitleHeading)
         lines << QByteArrayLiteral("<h1>") + title + QByteArrayLiteral("</h1>");
@@ -63,23 +67,26 @@ QString ValidateRequest(const ConvertRequest &request)
     return QString();
 }
 
-QList<QByteArray> HtmlPageLines(const ConvertRequest &request, QByteArrayView text)
+QList<QByteArray> HtmlPageLines(const ConvertRequest &request, QByteArrayView text, Encoding encoding)
 {
-    return PageLines(request, text, false);
+    return PageLines(request, text, false, encoding);
 }
 
-WriteResult WriteHtmlPage(const ConvertRequest &request, QByteArrayView text)
+WriteResult WriteHtmlPage(const ConvertRequest &request, QByteArrayView text, const TextFormat &format)
 {
-    WriteResult result = WriteLines(request.targetPath, PageLines(request, text, true));
+    WriteResult result = WriteLines(request.targetPath, PageLines(request, text, true, format.encoding), {format});
     if (result.status != WriteResult::Status::Unencodable)
         return result;
     // Name the character by where the user typed it: in the title, or in the
     // document at the line and column the editor shows, not in the page.
     QByteArray scratch;
-    if (const auto bad = cp1251::fromQString(request.title, scratch))
-        result.message = cp1251::unencodableFileMessage(
-            request.targetPath, cp1251::describeCharacter(bad->codePoint) + QStringLiteral(" в заголовке документа"));
-    else if (const auto badText = cp1251::fromUtf8(text, scratch))
-        result.message = cp1251::unencodableFileMessage(request.targetPath, cp1251::describeUnencodable(text, *badText));
+    const QByteArray title = request.title.toUtf8();
+    if (const auto bad = TextEncoder(format).feed(title, scratch))
+        result.message = UnencodableFileMessage(
+            request.targetPath, cp1251::describeCharacter(bad->codePoint) + QStringLiteral(" в заголовке документа"),
+            format.encoding);
+    else if (const auto badText = TextEncoder(format).feed(text, scratch))
+        result.message =
+            UnencodableFileMessage(request.targetPath, cp1251::describeUnencodable(text, *badText), format.encoding);
     return result;
 }

@@ -32,10 +32,13 @@ QString ValidateRequest(const ConvertRequest &request);
 
 // The page, one UTF-8 line per entry, without line ends. The title and the
 // text go in unescaped; the text keeps its own CR LF, so the body entry may
-// span several lines of the file.
-QList<QByteArray> HtmlPageLines(const ConvertRequest &request, QByteArrayView text);
+// span several lines of the file. A page in any encoding but Windows-1251
+// declares it with <meta charset> right after <head>.
+QList<QByteArray> HtmlPageLines(const ConvertRequest &request, QByteArrayView text,
+                                Encoding encoding = Encoding::Windows1251);
 
-// Replaces the target file by the page, each line followed by CR LF, in
-// Windows-1251, through a temporary copy: a failed write leaves the old file
-// whole. A character the code page cannot hold writes nothing.
-WriteResult WriteHtmlPage(const ConvertRequest &request, QByteArrayView text);
+// Replaces the target file by the page, in the document's encoding and line
+// ends (Windows-1251 with CR LF unless told), through a temporary copy: a
+// failed write leaves the old file whole. A character the encoding cannot
+// hold writes nothing.
+WriteResult WriteHtmlPage(const ConvertRequest &request, QByteArrayView text, const TextFormat &format = {});

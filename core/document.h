@@ -1,5 +1,7 @@
 #pragma once
 
+#include "encoding.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -114,6 +116,10 @@ public:
     virtual void markModified() = 0;
     virtual TextBox &textBox() = 0;
     virtual void applyFont(const EditorFont &font) = 0;
+    // The encoding and the line ends its file is read in and saved in
+    // (Windows-1251 with CR LF for a new document).
+    virtual TextFormat format() const = 0;
+    virtual void setFormat(const TextFormat &format) = 0;
 };
 
 // An edit of position and removed length (bytes) that a text of that size

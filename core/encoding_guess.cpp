@@ -372,6 +372,7 @@ std::optional<Encoding> DeclaredEncoding(QByteArrayView html)
 
 Encoding LikeliestCodePage(QByteArrayView bytes)
 {
+    constexpr int kFewestLetters = 3;
     // Eight thousand bytes past ASCII tell the code pages apart beyond doubt;
     // more would only cost time.
     constexpr qsizetype kEnough = 8192;
@@ -384,6 +385,15 @@ Encoding LikeliestCodePage(QByteArrayView bytes)
         }
     }
     if (high == 0)
+        return Encoding::Windows1251;
+    // A run of one or two letters over and over (a test file, a line of
+    // filler) says nothing of a language: too little to tell.
+    std::array<bool, 128> seen{};
+    int distinct = 0;
+    for (const char c : bytes)
+        if (const auto b = static_cast<unsigned char>(c); b >= 0x80 && !seen[b - 0x80])
+            seen[b - 0x80] = true, ++distinct;
+    if (distinct < kFewestLetters)
         return Encoding::Windows1251;
     static const Reading windows(Windows1251Page());
     static const Reading koi8(Koi8rPage());

@@ -98,6 +98,9 @@ void putFileFacts(QByteArray &out, const JournalStart &start)
     putI64(out, qint64(start.stamp.inode));
     putI64(out, qint64(start.stamp.device));
     out.append(start.unread ? '\1' : '\0');
+    // The encoding and line ends the document is saved in; later still.
+    out.append(char(start.format.encoding));
+    out.append(char(start.format.lineEnds));
 }
 
 // Reads fields of a payload, failing once anything runs past its end.
@@ -179,7 +182,15 @@ std::optional<JournalStart> parseStart(QByteArrayView payload)
         const quint64 flags = f.u(1);
         start.unread = flags & 1;
     }
-    if (!f.ok() || !f.atEnd() || kind > 1 || source > 1 || start.stamp.size < -1 || start.textBytes < -1)
+    quint64 encoding = 0;
+    quint64 lineEnds = 0;
+    if (!f.atEnd()) {
+        encoding = f.u(1);
+        lineEnds = f.u(1);
+        start.format = {Encoding(encoding), LineEnds(lineEnds)};
+    }
+    if (!f.ok() || !f.atEnd() || kind > 1 || source > 1 || start.stamp.size < -1 || start.textBytes < -1
+        || encoding >= kEncodings.size() || lineEnds > quint64(LineEnds::Cr))
         return std::nullopt;
     return start;
 }
@@ -385,7 +396,8 @@ RecoveredDocument RecoverJournal(QByteArrayView journal, bool markedFailed,
     } else if (!start.stamp.exists()) {
         box.setText({});
     } else {
-        result.failure = LoadDocument(start.path, box).error;
+        // In the encoding the document had, whatever its bytes would suggest now.
+        result.failure = LoadDocument(start.path, box, {}, start.format.encoding).error;
         // A saved file reads back as the text and the CR LF the save added.
         const qint64 size = box.textSize();
         if (result.failure.isEmpty() && start.textBytes >= 0 && size != start.textBytes) {

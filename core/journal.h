@@ -38,6 +38,8 @@ struct JournalStart {
     qint64 textBytes = -1;
     // The file could not be read whole: saving over it would cut it short.
     bool unread = false;
+    // What the document is read and saved in (recorded as the enums' values).
+    TextFormat format;
 
     // A file as it is on disk now, its text being the whole file read.
     static JournalStart fromFile(DocumentKind kind, const QString &path, qint64 textBytes = -1);

@@ -160,6 +160,8 @@ DocumentWindow *MainLogic::recover(const QString &journalPath, RecoveryNotes &no
     const RecoveredDocument doc =
         RecoverJournal(bytes, RecoveryFolder::markedFailed(journal), [&](const JournalStart &start) -> TextBox & {
             window = start.kind == DocumentKind::Html ? LoadHtm() : LoadTxt();
+            // Saved again in what it was saved in.
+            window->setFormat(start.format);
             if (!IsUntitledCaption(start.caption)) {
                 window->setCaption(start.caption);
                 windowActivated(window);
@@ -411,14 +413,19 @@ void MainLogic::openPath(const QString &path, DocumentKind kind)
     readFile(window, path);
 }
 
-void MainLogic::readFile(DocumentWindow *window, const QString &path)
+void MainLogic::readFile(DocumentWindow *window, const QString &path, std::optional<Encoding> encoding)
 {
     // Before reading: a change made while it is read shows at Save.
     const FileStamp stamp = FileStamp::of(path);
     const std::unique_ptr<Toolkit::Progress> progress =
         m_tk.startProgress(ReadingProgressText(path), std::max<qint64>(stamp.size, 0));
-    const LoadResult read = LoadDocument(path, window->textBox(), [&](qint64 done) { return progress->advance(done); });
+    const LoadResult read =
+        LoadDocument(path, window->textBox(), [&](qint64 done) { return progress->advance(done); }, encoding);
     const QString &error = read.error;
+    // A file that was there is saved again as it came; a new name keeps
+    // what the window had.
+    if (stamp.exists())
+        window->setFormat(read.format);
     m_files.insert(window, stamp);
     JournalStart start = JournalStart::fromFile(window->kind(), path, window->textBox().textSize());
     start.stamp = stamp;
@@ -473,16 +480,34 @@ QString MainLogic::AskSavePath(const QString &title)
 MainLogic::SaveOutcome MainLogic::write(DocumentWindow *window, const QString &path)
 {
     const TextBox &box = window->textBox();
-    const std::unique_ptr<Toolkit::Progress> progress = m_tk.startProgress(SavingProgressText(path), box.textSize());
-    const WriteResult result =
-        WriteDocument(path, box.textPieces(), [&](qint64 done) { return progress->advance(done); });
-    if (result.ok())
-        return SaveOutcome::Saved;
-    // Stopped by the user: the file is as it was, nothing to tell.
-    if (result.status == WriteResult::Status::Cancelled)
-        return SaveOutcome::Cancelled;
-    showError(result.message);
-    return SaveOutcome::Failed;
+    WriteFormat how{window->format()};
+    for (;;) {
+        const std::unique_ptr<Toolkit::Progress> progress = m_tk.startProgress(SavingProgressText(path), box.textSize());
+        const WriteResult result =
+            WriteDocument(path, box.textPieces(), how, [&](qint64 done) { return progress->advance(done); });
+        if (result.ok())
+            return SaveOutcome::Saved;
+        // Stopped by the user: the file is as it was, nothing to tell.
+        if (result.status == WriteResult::Status::Cancelled)
+            return SaveOutcome::Cancelled;
+        if (result.status != WriteResult::Status::Unencodable) {
+            showError(result.message);
+            return SaveOutcome::Failed;
+        }
+        // A character the encoding cannot hold: the user says how to go on.
+        switch (m_tk.askUnencodable(result.message, window->kind() == DocumentKind::Html)) {
+        case Toolkit::UnencodableChoice::SaveInUtf8:
+            how.format.encoding = Encoding::Utf8;
+            // The document is UTF-8 from now on.
+            window->setFormat(how.format);
+            break;
+        case Toolkit::UnencodableChoice::WriteReferences:
+            how.references = true;
+            break;
+        case Toolkit::UnencodableChoice::Cancel:
+            return SaveOutcome::Failed;
+        }
+    }
 }
 
 MainLogic::SaveOutcome MainLogic::save()
@@ -539,8 +564,8 @@ MainLogic::SaveOutcome MainLogic::saveAs()
     if (outcome != SaveOutcome::Saved)
         return outcome;
     window->setCaption(path);
-    // Reloaded from what was written.
-    readFile(window, path);
+    // Reloaded from what was written, in the encoding it was written in.
+    readFile(window, path, window->format().encoding);
     setMenu(MenuItem::FileLine4, true);
     setMenu(MenuItem::FileInfo, true);
     return SaveOutcome::Saved;
@@ -661,6 +686,48 @@ QString LineNumberRefusal(qint64 lineCount)
     return QStringLiteral("Введите целое число от 1 до %1.").arg(lineCount);
 }
 
+void MainLogic::chooseEncoding(Encoding encoding)
+{
+    DocumentWindow *window = m_tk.activeDocumentWindow();
+    if (!window || window->format().encoding == encoding)
+        return;
+    const QString path = window->caption();
+    const bool holdsItsFile = !IsUntitledCaption(path) && m_files.contains(window) && !m_unread.contains(window)
+                              && m_recovery->state(window) == JournalRecorder::State::Untouched
+                              && FileStamp::of(path).exists();
+    if (holdsItsFile) {
+        readFile(window, path, encoding);
+        return;
+    }
+    TextFormat format = window->format();
+    format.encoding = encoding;
+    formatChosen(window, format);
+}
+
+void MainLogic::chooseLineEnds(LineEnds lineEnds)
+{
+    DocumentWindow *window = m_tk.activeDocumentWindow();
+    if (!window || window->format().lineEnds == lineEnds)
+        return;
+    TextFormat format = window->format();
+    format.lineEnds = lineEnds;
+    formatChosen(window, format);
+}
+
+void MainLogic::formatChosen(DocumentWindow *window, const TextFormat &format)
+{
+    window->setFormat(format);
+    window->markModified();
+    // A fresh journal with the text and the new format, as after an edit.
+    const QString caption = window->caption();
+    JournalStart start = IsUntitledCaption(caption)
+                             ? JournalStart::fromText(window->kind(), caption, {})
+                             : JournalStart::fromFile(window->kind(), caption, window->textBox().textSize());
+    start.stamp = m_files.value(window, start.stamp);
+    start.unread = m_unread.contains(window);
+    m_recovery->trackRecovered(window, start);
+}
+
 void MainLogic::convert()
 {
     // Without a window there is no caption to name the page after and no text to convert.
@@ -673,7 +740,8 @@ void MainLogic::convert()
         const QString refusal = ValidateRequest(request);
         if (!refusal.isEmpty())
             return Notice{refusal, kConvertRefusalTitle, MessageIcon::None};
-        const WriteResult result = WriteHtmlPage(request, window->textBox().textView());
+        // In the document's own encoding and line ends.
+        const WriteResult result = WriteHtmlPage(request, window->textBox().textView(), window->format());
         // The entries stay as typed, so the user can pick another file and retry.
         if (!result.ok())
             return Notice{result.message, QStringLiteral("Ошибка"), MessageIcon::Error};

@@ -126,6 +126,13 @@ public:
 
     // Tools menu.
     void OptRead();
+    // The active window's encoding: a window that holds its file with no
+    // unsaved change reads the file again in it (the file untouched, the
+    // window not Modified); any other takes it for its next Save, which
+    // counts as a change.
+    void chooseEncoding(Encoding encoding);
+    // The line ends of the active window's next Save, a change.
+    void chooseLineEnds(LineEnds lineEnds);
 
 private:
     DocumentWindow *load(DocumentKind kind);
@@ -133,7 +140,7 @@ private:
     void openPath(const QString &path, DocumentKind kind);
     // Reads the file into the window, as it is now, and journals the edits
     // from there; a file not read whole is not saved over. Tells an error.
-    void readFile(DocumentWindow *window, const QString &path);
+    void readFile(DocumentWindow *window, const QString &path, std::optional<Encoding> encoding = std::nullopt);
     void File_Open();
     void File_Close();
     void Test_Files();
@@ -154,6 +161,9 @@ private:
     // the window last knew it, or the user says to write over it.
     bool mayWriteOver(DocumentWindow *window, const QString &path);
     void tellRecoveryTrouble();
+    // What the window's next Save writes has changed: a change of the
+    // document, journaled with its text.
+    void formatChosen(DocumentWindow *window, const TextFormat &format);
     // The journal moved aside under the name it was left with, and the user told.
     void keepJournal(const QString &journal, const QString &leftName, const QString &document, const QString &reason);
     void setMenu(MenuItem item, bool visible);

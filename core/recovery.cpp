@@ -30,6 +30,8 @@ JournalRecorder &RecoveryStore::start(DocumentWindow *window, JournalStart start
     if (name.isEmpty())
         name = m_folder.newJournalPath();
     m_names.insert(window, name);
+    // What the document will be saved in is the window's, whatever made the start.
+    start.format = window->format();
     auto recorder = std::make_shared<JournalRecorder>(m_folder, *window, name, std::move(start), fromCurrentText);
     m_recorders.insert(window, recorder);
     window->textBox().setEditHook([this, window](qint64 position, qint64 removed, QByteArrayView inserted) {

@@ -111,6 +111,12 @@ public:
     virtual bool askConvert(const QString &fileName, const Commit<ConvertRequest> &writePage) = 0;
     virtual void showDocumentInfo(const DocumentInfo &info) = 0;
     virtual bool askOptions(const OptionsState &state, const Commit<OptionsState> &applyOptions) = 0;
+    // A save refused because the document's encoding cannot hold a
+    // character (message names it): go on in UTF-8, write such characters
+    // as "&#NNNN;" (offered for HTML only), or cancel.
+    enum class UnencodableChoice { SaveInUtf8, WriteReferences, Cancel };
+    virtual UnencodableChoice askUnencodable(const QString &message, bool offerReferences) = 0;
+
     // How far a long read or save of a file has come. Shown only once the
     // work has taken half a second: the text, the bytes done of the total,
     // and "Отмена"; the interface keeps answering meanwhile, but the windows

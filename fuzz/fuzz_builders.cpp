@@ -128,6 +128,8 @@ public:
     void markModified() override { fuzz::fail("WrapSelection marked the window", __FILE__, __LINE__); }
     TextBox &textBox() override { return box; }
     void applyFont(const EditorFont &) override { fuzz::fail("WrapSelection set the font", __FILE__, __LINE__); }
+    TextFormat format() const override { fuzz::fail("WrapSelection read the format", __FILE__, __LINE__); }
+    void setFormat(const TextFormat &) override { fuzz::fail("WrapSelection set the format", __FILE__, __LINE__); }
 };
 
 } // namespace

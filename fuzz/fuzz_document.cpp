@@ -37,7 +37,7 @@ QByteArray withCrLfLineEnds(QByteArrayView bytes)
 // piece), then finishes.
 QByteArray readInPieces(QByteArrayView bytes, QByteArrayView lengths)
 {
-    LineReader reader;
+    TextDecoder reader(Encoding::Windows1251);
     QByteArray out;
     qsizetype at = 0;
     for (qsizetype k = 0; at < bytes.size(); ++k) {

@@ -181,9 +181,12 @@ public:
     void markModified() override { isModified = true; }
     TextBox &textBox() override { return box; }
     void applyFont(const EditorFont &f) override { font = f; }
+    TextFormat format() const override { return textFormat; }
+    void setFormat(const TextFormat &f) override { textFormat = f; }
 
     MemoryTextBox box;
     EditorFont font;
+    TextFormat textFormat;
     bool isModified = false;
     bool open = true;
 
@@ -339,6 +342,13 @@ public:
         FakeToolkit &m_tk;
         qsizetype m_index;
     };
+    // Recorded as a message; the answer scripted, Cancel when none is.
+    UnencodableChoice askUnencodable(const QString &message, bool offerReferences) override
+    {
+        messages << Message{message, QStringLiteral("Ошибка"), Icon::Error, Buttons::Ok};
+        referencesOffered << offerReferences;
+        return unencodableChoices.isEmpty() ? UnencodableChoice::Cancel : unencodableChoices.takeFirst();
+    }
     std::unique_ptr<Progress> startProgress(const QString &text, qint64 total) override
     {
         progresses << ProgressShown{text, total};
@@ -384,6 +394,8 @@ public:
     QList<std::optional<qint64>> lineNumbers;
     QStringList findDialogTexts;
     QList<ProgressShown> progresses;
+    QList<UnencodableChoice> unencodableChoices;
+    QList<bool> referencesOffered;
     // The user cancels a progress once it has come this far; -1: never.
     qint64 cancelProgressAt = -1;
     QList<Dialog> openDialogs;

@@ -194,7 +194,7 @@ private Q_SLOTS:
     // A CR at the end of one piece and an LF at the start of the next are one line end.
     void lineEndSplitAcrossPieces()
     {
-        LineReader reader;
+        TextDecoder reader(Encoding::Windows1251);
         QByteArray out;
         reader.feed("a\r", out);
         reader.feed("\nb", out);

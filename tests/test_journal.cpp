@@ -101,6 +101,18 @@ QString earlierRun(const QString &dir, const std::function<void(FakeToolkit &, M
     }, limits);
 }
 
+// The format a file reads in as the program guesses it, with LF chosen
+// for the next Save when asked.
+TextFormat ReadDocumentFormat(const QByteArray &fileBytes, bool lf)
+{
+    EncodingSniffer sniffer(QStringLiteral("doc.txt"));
+    sniffer.feed(fileBytes);
+    TextDecoder decoder(sniffer.guess());
+    QByteArray text;
+    decoder.feed(fileBytes, text);
+    return {sniffer.guess(), lf ? LineEnds::Lf : decoder.lineEnds()};
+}
+
 QStringList names(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
@@ -874,6 +886,49 @@ private Q_SLOTS:
         QCOMPARE(start.tk.saveDialogs.size(), 1);
         QVERIFY(start.tk.messages.last().text.startsWith(QStringLiteral("Файл %1 не был прочитан полностью").arg(path)));
         QCOMPARE(QFileInfo(path).size(), qint64(3) << 30);
+    }
+
+    // A restored document is saved in the encoding and line ends it had: a
+    // large file (named by the journal, read again) and a small one (its
+    // own copy in the journal), and one whose next Save was set to LF.
+    void restoredDocumentKeepsItsFormat_data()
+    {
+        QTest::addColumn<QByteArray>("fileBytes");
+        QTest::addColumn<bool>("chooseLf");
+        QTest::addColumn<QByteArray>("saved");
+        const QByteArray line = QStringLiteral("Привет, мир\n").toUtf8();
+        // Save writes the text and one line end more, of the document's kind.
+        QTest::newRow("UTF-8 with LF, small") << line << false << QStringLiteral("xПривет, мир\n\n").toUtf8();
+        QTest::newRow("UTF-8 with LF, large") << line.repeated(120000) << false
+                                              << QByteArray("x") + line.repeated(120000) + "\n";
+        QByteArray koi8;
+        TextEncoder({Encoding::Koi8R, LineEnds::CrLf}).feed(QStringLiteral("Ёлка и ещё ёлка\r\n").toUtf8(), koi8);
+        QByteArray koi8Lf;
+        TextEncoder({Encoding::Koi8R, LineEnds::Lf}).feed(QStringLiteral("xЁлка и ещё ёлка\r\n\r\n").toUtf8(), koi8Lf);
+        QTest::newRow("KOI8-R, next Save with LF") << koi8 << true << koi8Lf;
+    }
+    void restoredDocumentKeepsItsFormat()
+    {
+        QFETCH(QByteArray, fileBytes);
+        QFETCH(bool, chooseLf);
+        QFETCH(QByteArray, saved);
+        QTemporaryDir dir;
+        writeFile(SettingsFilePath(dir.path(), kPreferencesFile), "40");
+        const QString path = dir.path() + QStringLiteral("/doc.txt");
+        writeFile(path, fileBytes);
+        QCOMPARE(earlierRun(dir.path(), [&](FakeToolkit &tk, MainLogic &logic) {
+            tk.window(0)->box.replaceSelection("x");
+            if (chooseLf)
+                logic.chooseLineEnds(LineEnds::Lf);
+        }, true, {path}), QString());
+        Start start(dir.path(), Toolkit::Answer::Yes);
+        QCOMPARE(start.tk.openWindows(), 1);
+        FakeWindow *w = start.tk.window(0);
+        const TextFormat expected = ReadDocumentFormat(fileBytes, chooseLf);
+        QCOMPARE(int(w->format().encoding), int(expected.encoding));
+        QCOMPARE(int(w->format().lineEnds), int(expected.lineEnds));
+        QCOMPARE(start.logic.save(), MainLogic::SaveOutcome::Saved);
+        QVERIFY(readFile(path) == saved);
     }
 
     // What the start-up does with restored windows: they come in front of the

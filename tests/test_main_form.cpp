@@ -111,7 +111,8 @@ private Q_SLOTS:
                                                "mnuInsertLine4==", "mnuInsertBlock=От&ступ=", "mnuInsertCentre=&Центровка=",
                                                "mnuInsertWatermark=&Закладка=Ctrl+G", "mnuInsertBreak=Р&азрыв строки=Ctrl+R",
                                                "mnuInsertHor=&Горизонтальная линия=Ctrl+L"};
-        QTest::newRow("tools") << "mnuTool" << "&Сервис" << QStringList{"mnuToolOptions=&Параметры...=F8"};
+        QTest::newRow("tools") << "mnuTool" << "&Сервис" << QStringList{"mnuToolOptions=&Параметры...=F8", "mnuToolLine1==",
+                                                                   "mnuToolEncoding=&Кодировка=", "mnuToolLineEnds=Концы &строк="};
         QTest::newRow("window") << "mnuWindow" << "&Окно"
                                 << QStringList{"mnuWindowNew=&Новое=", "mnuWindowLine1==", "mnuWinCascade=&Каскадом=",
                                                "mnuWindowTileVer=Упорядочить &вертикально=", "mnuWindowTitleHor=Упорядочить &горизонтально=",
@@ -140,6 +141,82 @@ private Q_SLOTS:
             QVERIFY(a->isVisible());
         }
         QCOMPARE(actionNames(m), expectedNames);
+    }
+
+    // The status bar's second panel and the Tools menu's choices follow the
+    // active document; choosing reads an unchanged file again.
+    void formatPanelAndChoices()
+    {
+        Program p("40");
+        QVERIFY(QTest::qWaitForWindowActive(p.form.get()));
+        const QString path = p.dir.path() + QStringLiteral("/utf8.txt");
+        writeFile(path, QStringLiteral("Привет\n").toUtf8());
+        p.form->logic().openFiles({path});
+        auto *panel = child<QLabel>(*p.form, QStringLiteral("formatPanel"));
+        QCOMPARE(panel->text(), QStringLiteral("UTF-8, LF"));
+        QCOMPARE(panel->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(p.form->statusBar()->findChild<QLabel *>()->text(), QStringLiteral("Готово"));
+        QStringList encodings;
+        for (QAction *a : child<QMenu>(*p.form, QStringLiteral("mnuToolEncoding"))->actions())
+            encodings << a->text() + (a->isChecked() ? QStringLiteral("*") : QString());
+        QCOMPARE(encodings, (QStringList{"Windows-1251", "UTF-8*", "UTF-8 с BOM", "KOI8-R", "DOS (CP866)", "UTF-16 LE",
+                                         "UTF-16 BE"}));
+        QStringList lineEnds;
+        for (QAction *a : child<QMenu>(*p.form, QStringLiteral("mnuToolLineEnds"))->actions())
+            lineEnds << a->text() + (a->isChecked() ? QStringLiteral("*") : QString());
+        QCOMPARE(lineEnds, (QStringList{"CR LF (Windows)", "LF (Linux)*", "CR"}));
+        // Read again as Windows-1251: the file's bytes shown as that code page has them.
+        p.action("mnuEncoding0")->trigger();
+        QCOMPARE(panel->text(), QStringLiteral("Windows-1251, LF"));
+        QCOMPARE(p.active()->textBox().text(), QStringLiteral("РџСЂРёРІРµС‚\r\n").toUtf8());
+        QVERIFY(!p.active()->modified());
+        p.action("mnuLineEnds2")->trigger();
+        QCOMPARE(panel->text(), QStringLiteral("Windows-1251, CR"));
+        QVERIFY(p.active()->modified());
+        // A new window: Windows-1251 with CR LF.
+        p.action("mnuFileCreateText")->trigger();
+        QCOMPARE(panel->text(), QStringLiteral("Windows-1251, CR LF"));
+    }
+
+    // The refusal of a character the encoding cannot hold offers its ways
+    // on by their captions; references only in an HTML window.
+    void unencodableBox_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<QString>("clicked");
+        QTest::addColumn<QByteArray>("saved");
+        QTest::newRow("text window, UTF-8") << "doc.txt" << QStringList{"Сохранить в UTF-8", "Отмена"} << "SaveInUtf8"
+                                            << QStringLiteral("中\r\n").toUtf8();
+        QTest::newRow("HTML window, references")
+            << "page.html" << QStringList{"Сохранить в UTF-8", "Записать как &#NNNN;", "Отмена"} << "WriteReferences"
+            << QByteArray("&#20013;\r\n");
+        QTest::newRow("cancelled") << "doc.txt" << QStringList{"Сохранить в UTF-8", "Отмена"} << "CancelSave"
+                                   << QByteArray("old\r\n");
+    }
+    void unencodableBox()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, buttons);
+        QFETCH(QString, clicked);
+        QFETCH(QByteArray, saved);
+        Program p("40");
+        const QString path = p.dir.path() + QLatin1Char('/') + name;
+        writeFile(path, "old\r\n");
+        p.form->logic().openFiles({path});
+        p.active()->textBox().setText(QStringLiteral("中").toUtf8());
+        QStringList shown;
+        guard.expect([&](QWidget *box) {
+            for (QPushButton *b : box->findChildren<QPushButton *>())
+                shown << b->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
+            QTest::mouseClick(child<QPushButton>(*box, clicked), Qt::LeftButton);
+        });
+        p.action("mnuFileSave")->trigger();
+        std::sort(shown.begin(), shown.end());
+        std::sort(buttons.begin(), buttons.end());
+        QCOMPARE(shown, buttons);
+        QCOMPARE(readFile(path), saved);
+        QCOMPARE(guard.unanswered, QStringList());
     }
 
     void menuBarOrderAndCaption()

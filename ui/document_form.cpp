@@ -50,6 +50,14 @@ void DocumentForm::applyFont(const EditorFont &font)
     m_text->applyFont(ResolveDisplayFont(font));
 }
 
+void DocumentForm::setFormat(const TextFormat &format)
+{
+    if (format == m_format)
+        return;
+    m_format = format;
+    Q_EMIT formatChanged();
+}
+
 void DocumentForm::closeEvent(QCloseEvent *event)
 {
     if (m_closed) {

@@ -29,8 +29,13 @@ public:
     void markModified() override { m_modified = true; }
     TextBox &textBox() override;
     void applyFont(const EditorFont &font) override;
+    TextFormat format() const override { return m_format; }
+    void setFormat(const TextFormat &format) override;
 
     SciEditor *editor() const { return m_editor; }
+
+Q_SIGNALS:
+    void formatChanged();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -42,4 +47,5 @@ private:
     std::unique_ptr<SciTextBox> m_text;
     bool m_modified = false;
     bool m_closed = false;
+    TextFormat m_format;
 };

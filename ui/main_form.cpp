@@ -18,6 +18,7 @@
 #include "sci_editor.h"
 #include "tool_form.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -28,7 +29,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QIcon>
 #include <QVBoxLayout>
@@ -49,7 +52,7 @@ struct MenuRow {
 
 MainForm::MainForm(const QString &programDirectory, QWidget *parent)
     : QMainWindow(parent), m_logic(*this, programDirectory), m_mdi(new QMdiArea(this)),
-      m_ready(new QLabel(QStringLiteral("Готово"), this)), m_recoveryWarning(new QLabel(this)), m_findNote(new QLabel(this))
+      m_ready(new QLabel(QStringLiteral("Готово"), this)), m_recoveryWarning(new QLabel(this)), m_findNote(new QLabel(this)), m_formatPanel(new QLabel(this))
 {
     setObjectName(QStringLiteral("main_form"));
     setWindowTitle(kProductName);
@@ -89,6 +92,12 @@ MainForm::MainForm(const QString &programDirectory, QWidget *parent)
     m_findNote->setFocusPolicy(Qt::NoFocus);
     m_findNote->hide();
     statusBar()->addPermanentWidget(m_findNote);
+    // The active document's encoding and line ends, at the right.
+    m_formatPanel->setObjectName(QStringLiteral("formatPanel"));
+    m_formatPanel->setTextFormat(Qt::PlainText);
+    m_formatPanel->setFocusPolicy(Qt::NoFocus);
+    m_formatPanel->hide();
+    statusBar()->addPermanentWidget(m_formatPanel);
     m_findNoteTimer.setSingleShot(true);
     m_findNoteTimer.setInterval(6000);
     connect(&m_findNoteTimer, &QTimer::timeout, m_findNote, &QLabel::hide);
@@ -219,6 +228,8 @@ void MainForm::createMenus()
     connect(menus.value(QStringLiteral("mnuEdit")), &QMenu::aboutToShow, this, &MainForm::updateUndoActions);
     updateUndoActions();
 
+    createFormatMenus(menus.value(QStringLiteral("mnuTool")));
+
     QAction *status = findChild<QAction *>(QStringLiteral("mnuViewStatus"));
     status->setCheckable(true);
     status->setChecked(true);
@@ -236,6 +247,62 @@ void MainForm::createMenus()
             qFatal("no menu item %s", row.objectName);
         m_ruledActions[int(row.item)] = action;
     }
+}
+
+void MainForm::createFormatMenus(QMenu *tools)
+{
+    tools->addSeparator()->setObjectName(QStringLiteral("mnuToolLine1"));
+    QMenu *encodings = tools->addMenu(QStringLiteral("&Кодировка"));
+    encodings->setObjectName(QStringLiteral("mnuToolEncoding"));
+    encodings->menuAction()->setObjectName(QStringLiteral("mnuToolEncoding"));
+    auto *encodingGroup = new QActionGroup(this);
+    for (const Encoding encoding : kEncodings) {
+        QAction *action = encodings->addAction(EncodingName(encoding));
+        action->setObjectName(QStringLiteral("mnuEncoding%1").arg(int(encoding)));
+        action->setCheckable(true);
+        action->setActionGroup(encodingGroup);
+        connect(action, &QAction::triggered, this, [this, encoding] { m_logic.chooseEncoding(encoding); });
+        m_encodingActions << action;
+    }
+    QMenu *lineEnds = tools->addMenu(QStringLiteral("Концы &строк"));
+    lineEnds->setObjectName(QStringLiteral("mnuToolLineEnds"));
+    lineEnds->menuAction()->setObjectName(QStringLiteral("mnuToolLineEnds"));
+    auto *lineEndGroup = new QActionGroup(this);
+    const std::array<std::pair<LineEnds, QString>, 3> kinds = {{
+        {LineEnds::CrLf, QStringLiteral("CR LF (Windows)")},
+        {LineEnds::Lf, QStringLiteral("LF (Linux)")},
+        {LineEnds::Cr, QStringLiteral("CR")},
+    }};
+    for (const auto &[kind, caption] : kinds) {
+        QAction *action = lineEnds->addAction(caption);
+        action->setObjectName(QStringLiteral("mnuLineEnds%1").arg(int(kind)));
+        action->setCheckable(true);
+        action->setActionGroup(lineEndGroup);
+        connect(action, &QAction::triggered, this, [this, kind] { m_logic.chooseLineEnds(kind); });
+        m_lineEndActions << action;
+    }
+    m_formatMenus = {encodings, lineEnds};
+    connect(tools, &QMenu::aboutToShow, this, &MainForm::updateFormatControls);
+    updateFormatControls();
+}
+
+void MainForm::updateFormatControls()
+{
+    DocumentForm *document = activeDocumentForm();
+    for (QMenu *menu : m_formatMenus)
+        menu->setEnabled(document != nullptr);
+    if (!document) {
+        m_formatPanel->clear();
+        m_formatPanel->hide();
+        return;
+    }
+    const TextFormat format = document->format();
+    for (qsizetype i = 0; i < m_encodingActions.size(); ++i)
+        m_encodingActions[i]->setChecked(kEncodings[i] == format.encoding);
+    for (QAction *action : std::as_const(m_lineEndActions))
+        action->setChecked(action->objectName() == QStringLiteral("mnuLineEnds%1").arg(int(format.lineEnds)));
+    m_formatPanel->setText(EncodingName(format.encoding) + QStringLiteral(", ") + LineEndsName(format.lineEnds));
+    m_formatPanel->show();
 }
 
 void MainForm::fillWindowList()
@@ -424,6 +491,10 @@ DocumentWindow *MainForm::createDocumentWindow(DocumentKind kind)
     connect(form->editor(), &SciEditor::edited, &m_undoState, qOverload<>(&QTimer::start));
     // A key of undo or redo right after a keystroke finds them up to date.
     connect(form->editor(), &SciEditor::menuKeyComing, this, &MainForm::updateUndoActions);
+    connect(form, &DocumentForm::formatChanged, this, [this, form] {
+        if (form == activeDocumentForm())
+            updateFormatControls();
+    });
     QMdiSubWindow *sub = m_mdi->addSubWindow(form);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     // The frame's own Close carries Ctrl+W as well as Ctrl+F4; two actions on
@@ -462,6 +533,7 @@ void MainForm::subWindowActivated(QMdiSubWindow *sub)
     if (sub)
         m_logic.windowActivated(static_cast<DocumentForm *>(sub->widget()));
     updateUndoActions();
+    updateFormatControls();
     if (m_findForm)
         m_findForm->refreshSoon();
 }
@@ -496,6 +568,33 @@ void MainForm::findAgain(bool upward)
     m_findNote->setAccessibleName(outcome->message);
     m_findNote->setVisible(!outcome->message.isEmpty());
     m_findNoteTimer.start();
+}
+
+Toolkit::UnencodableChoice MainForm::askUnencodable(const QString &message, bool offerReferences)
+{
+    QString shown = message;
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка"), shown, QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("unencodable"));
+    box.setTextFormat(Qt::PlainText);
+    QPushButton *utf8 = box.addButton(QStringLiteral("Сохранить в UTF-8"), QMessageBox::AcceptRole);
+    utf8->setObjectName(QStringLiteral("SaveInUtf8"));
+    QPushButton *references = nullptr;
+    if (offerReferences) {
+        // A caption's "&" marks an access key: "&&" shows the ampersand.
+        references = box.addButton(QStringLiteral("Записать как &&#NNNN;"), QMessageBox::AcceptRole);
+        references->setObjectName(QStringLiteral("WriteReferences"));
+    }
+    QPushButton *cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("CancelSave"));
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == utf8)
+        return UnencodableChoice::SaveInUtf8;
+    if (references && box.clickedButton() == references)
+        return UnencodableChoice::WriteReferences;
+    return UnencodableChoice::Cancel;
 }
 
 std::unique_ptr<Toolkit::Progress> MainForm::startProgress(const QString &text, qint64 total)

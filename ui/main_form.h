@@ -62,6 +62,7 @@ public:
     bool askConvert(const QString &fileName, const Commit<ConvertRequest> &writePage) override;
     void showDocumentInfo(const DocumentInfo &info) override;
     bool askOptions(const OptionsState &state, const Commit<OptionsState> &applyOptions) override;
+    UnencodableChoice askUnencodable(const QString &message, bool offerReferences) override;
     std::unique_ptr<Progress> startProgress(const QString &text, qint64 total) override;
     std::optional<qint64> askLineNumber(qint64 lineCount) override;
     void showFindDialog(const QString &findText) override;
@@ -96,6 +97,10 @@ private:
     void subWindowActivated(QMdiSubWindow *sub);
     DocumentForm *activeDocumentForm() const;
     void updateUndoActions();
+    // The Tools menu's encoding and line-end choices, after its own items.
+    void createFormatMenus(QMenu *tools);
+    // The format choices and the status bar's panel follow the active document.
+    void updateFormatControls();
 
     MainLogic m_logic;
     QMdiArea *m_mdi;
@@ -112,4 +117,8 @@ private:
     FindForm *m_findForm = nullptr;
     QLabel *m_findNote;
     QTimer m_findNoteTimer;
+    QLabel *m_formatPanel;
+    QList<QAction *> m_encodingActions; // in the order of kEncodings
+    QList<QAction *> m_lineEndActions;
+    QList<QMenu *> m_formatMenus;
 };
