@@ -28,6 +28,7 @@
 #include "figures.h"
 #include "find_form.h"
 #include "main_form.h"
+#include "progress_box.h"
 #include "journal.h"
 #include "recovery.h"
 #include "sci_accessible.h"
@@ -75,6 +76,7 @@ constexpr double kReplaceAllVsFloor = 3.0;    // replace all, beside building th
 constexpr double kReplaceAllPeakVsText = 3.0; // replace all's extra peak memory, in texts
 constexpr int kFindKeystrokes = 300;
 constexpr double kUtf8OpenVsCp1251 = 1.1; // the same text opened from UTF-8, beside Windows-1251
+constexpr double kProgressCost = 1.02;    // an open with its progress, beside one without
 
 double msSince(const QElapsedTimer &timer)
 {
@@ -108,6 +110,19 @@ public:
 
     QString openPath;
     QString savePath;
+
+    // With quietProgress a long read or save shows nothing: the open's
+    // cost without its progress, to set beside the one with it.
+    bool quietProgress = false;
+    std::unique_ptr<Progress> startProgress(const QString &text, qint64 total) override
+    {
+        struct Quiet : Progress {
+            bool advance(qint64) override { return true; }
+        };
+        if (quietProgress)
+            return std::make_unique<Quiet>();
+        return MainForm::startProgress(text, total);
+    }
 
     FileChoice openFileDialog(const QString &, const QList<FileFilter> &, int) override { return {openPath, 1}; }
     FileChoice saveFileDialog(const QString &, const QList<FileFilter> &, int) override { return {savePath, 1}; }
@@ -162,6 +177,9 @@ SciEditor *openAndPaint(BenchWindow &window, const QString &path, double &ms)
     SciEditor *editor = form->editor();
     PaintWatch watch;
     editor->viewport()->installEventFilter(&watch);
+    // A read long enough to show its progress lets the editor paint while it
+    // reads: the paint of the text as read is asked for, not waited on by luck.
+    editor->viewport()->update();
     while (!watch.painted && timer.elapsed() < 120000)
         QCoreApplication::processEvents();
     ms = msSince(timer);
@@ -790,8 +808,23 @@ int runEncodings(int sizeMiB)
             window.logic().closeActive();
         }
     }
+    // The same opens of the Windows-1251 file with no progress at all.
+    std::vector<double> quietOpens;
+    window.quietProgress = true;
+    for (int round = 0; round < 3; ++round) {
+        double ms = 0;
+        if (!openAndPaint(window, cp1251Path, ms))
+            return 0;
+        quietOpens.push_back(ms);
+        window.logic().closeActive();
+    }
+    window.quietProgress = false;
     const double cp1251Ms = median(cp1251Opens);
+    const double quietMs = median(quietOpens);
     const double utf8Ms = median(utf8Opens);
+    std::printf("  open, Windows-1251, no progress %9.1f ms; with its progress (shown after %d ms) %.2fx   [%s] within %.2fx\n",
+                quietMs, ProgressBox::kShowAfterMs, cp1251Ms / quietMs,
+                verdict(cp1251Ms <= kProgressCost * quietMs), kProgressCost);
     std::printf("  open, Windows-1251             %9.1f ms\n", cp1251Ms);
     std::printf("  open, UTF-8 (read as %s) %9.1f ms  %5.2fx   [%s] within %.1fx\n", qUtf8Printable(read), utf8Ms,
                 utf8Ms / cp1251Ms, verdict(utf8Ms <= kUtf8OpenVsCp1251 * cp1251Ms), kUtf8OpenVsCp1251);

@@ -1,6 +1,7 @@
 // Opening a document file: LoadDocument measures the file first, to give the
 // editor its size up front, then reads and converts it in pieces. For any
-// bytes it must load the text ReadDocumentText gives, announce that size
+// bytes it must load the text ReadDocumentText gives in the encoding the
+// sniffer tells from the whole file, announce that size
 // exactly (the file is shorter than one piece), and load it only once.
 //
 // A target of its own because each load allocates its piece buffers (several
@@ -87,9 +88,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     LoadedBox box;
-    FUZZ_CHECK_EQ(LoadDocument(path, box).error, QString());
+    const LoadResult read = LoadDocument(path, box);
+    FUZZ_CHECK_EQ(read.error, QString());
     FUZZ_CHECK(box.loads == 1 && !box.loading);
-    const QByteArray text = ReadDocumentText(bytes);
+    // Read in the encoding the bytes tell, as the sniffer tells it from the
+    // whole file in one piece.
+    EncodingSniffer sniffer(path);
+    sniffer.feed(bytes);
+    FUZZ_CHECK(read.format.encoding == sniffer.guess());
+    const QByteArray text = ReadDocumentText(bytes, read.format.encoding);
     FUZZ_CHECK_EQ(box.loaded, text);
     // Read in one piece (1 MiB) the size is exact; over several, a CR that
     // ends a piece may count one byte too many.

@@ -39,7 +39,11 @@ bool ProgressBox::advance(qint64 done)
         if (m_clock.elapsed() < kShowAfterMs)
             return true;
         m_dialog.show();
+    } else if (m_clock.elapsed() - m_lastShownMs < kRedrawEveryMs) {
+        // Drawn often enough for the eye and for Отмена; not at every piece.
+        return true;
     }
+    m_lastShownMs = m_clock.elapsed();
     m_dialog.setLabelText(QStringLiteral("%1\n%2 МБ из %3 МБ").arg(m_text, megabytes(done), megabytes(m_total)));
     m_dialog.setValue(int(std::min<qint64>(kSteps, done * kSteps / m_total)));
     // The bar is drawn and Отмена heard between two pieces of the work.

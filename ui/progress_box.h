@@ -15,12 +15,15 @@ public:
     bool advance(qint64 done) override;
     QProgressDialog &dialog() { return m_dialog; }
 
-    // How long the work goes on before the bar shows.
+    // How long the work goes on before the bar shows, and how often it is
+    // drawn again after that.
     static constexpr int kShowAfterMs = 500;
+    static constexpr int kRedrawEveryMs = 100;
 
 private:
     QProgressDialog m_dialog;
     QString m_text;
     qint64 m_total;
     QElapsedTimer m_clock;
+    qint64 m_lastShownMs = 0;
 };

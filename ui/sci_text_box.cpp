@@ -189,6 +189,9 @@ void SciTextBox::beginLoad(qsizetype expectedBytes)
 {
     m_editor.settleEdits();
     m_loading = true;
+    // A long load lets the window draw its progress: not the half-read text,
+    // which would be laid out again at every piece.
+    m_editor.setUpdatesEnabled(false);
     m_editor.setUndoCollection(false);
     m_editor.clearAll();
     m_editor.allocate(expectedBytes + expectedBytes / 16 + 1024);
@@ -206,6 +209,7 @@ void SciTextBox::endLoad()
     m_editor.setSavePoint();
     m_editor.setUndoCollection(true);
     m_editor.goToPosition(0);
+    m_editor.setUpdatesEnabled(true);
     m_loading = false;
 }
 

@@ -1,6 +1,6 @@
-// Opening a large Windows-1251 file in this editor and in the editors a user
-// would pick instead, side by side on one X display: for each program and
-// size, the time from starting it with the file named on its command line
+// Opening a large Windows-1251 file (and the 50 MB one again in UTF-8, which
+// no program is told) in this editor and in the editors a user would pick
+// instead, side by side on one X display: for each program and file, the time from starting it with the file named on its command line
 // until its window is shown and the process has gone idle, and its peak memory.
 //
 //   peer_open EDITOR WORK_DIR [runs [program...]]
@@ -43,7 +43,14 @@ constexpr int kQuietMs = 500;         // idle: this long ...
 constexpr double kQuietShare = 0.2;   // ... under this share of one core
 constexpr int kSampleMs = 10;
 constexpr int kTimeoutMs = 180000;
-const int kSizesMB[] = {10, 50};
+// The files each program opens: Windows-1251 ones of two sizes, and the 50 MB
+// one again in UTF-8 with LF, which every program reads without being told.
+struct FileCase {
+    int sizeMB;
+    bool utf8;
+    const char *label;
+};
+const FileCase kFiles[] = {{10, false, "10 MB"}, {50, false, "50 MB"}, {50, true, "50 MB UTF-8"}};
 constexpr int kJudgedMB = 50;
 constexpr double kTimeVsFastestPeer = 0.3;
 constexpr double kMemoryVsLeanestPeer = 0.6;
@@ -61,12 +68,24 @@ struct Program {
     bool told = true;
 };
 
-QList<Program> programs(const QString &editor)
+QList<Program> programs(const QString &editor, bool utf8)
 {
+    if (utf8)
+        return {
+            {QStringLiteral("kestrova-quillora"), editor, {}, {}, QStringLiteral("Kestrova Quillora"),
+             QStringLiteral("its own guess"), true},
+            {QStringLiteral("geany"), QStringLiteral("geany"), {QStringLiteral("-i"), QStringLiteral("-c"), QStringLiteral("%HOME%/geany")},
+             {}, {}, QStringLiteral("its own guess"), true},
+            {QStringLiteral("featherpad"), QStringLiteral("featherpad"), {QStringLiteral("--standalone")},
+             {QStringLiteral("LANG=ru_RU.UTF-8"), QStringLiteral("LANGUAGE=ru")}, {}, QStringLiteral("its own guess"), true},
+            {QStringLiteral("mousepad"), QStringLiteral("mousepad"), {QStringLiteral("--disable-server")}, {}, {},
+             QStringLiteral("its own guess"), true},
+            {QStringLiteral("kwrite"), QStringLiteral("kwrite"), {}, {}, {}, QStringLiteral("its own guess"), true},
+        };
     return {
-        // Its main window shows the program's name and maps only after the
-        // files named on the command line are read; the file's name is on
-        // the document window inside it.
+        // Its main window shows the program's name and maps before the files
+        // named on the command line are read (their progress shows over it);
+        // the file's name is on the document window inside it.
         {QStringLiteral("kestrova-quillora"), editor, {}, {}, QStringLiteral("Kestrova Quillora"),
          QStringLiteral("its own"), true},
         {QStringLiteral("geany"), QStringLiteral("geany"), {QStringLiteral("-i"), QStringLiteral("-c"), QStringLiteral("%HOME%/geany")},
@@ -190,12 +209,12 @@ struct Run {
     double peakMiB = 0;
 };
 
-Run runOnce(Display *display, const Program &program, const QString &file, const QString &home)
+Run runOnce(Display *display, const Program &program, const QString &file, const QString &home, bool utf8)
 {
     Run run;
     QDir().mkpath(home + QStringLiteral("/runtime"));
     QFile::setPermissions(home + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (program.name == QLatin1String("geany")) {
+    if (program.name == QLatin1String("geany") && !utf8) {
         QDir().mkpath(home + QStringLiteral("/geany"));
         QFile conf(home + QStringLiteral("/geany/geany.conf"));
         if (!conf.open(QIODevice::WriteOnly)
@@ -318,26 +337,43 @@ int main(int argc, char *argv[])
         return 2;
     }
     XSetErrorHandler(ignoreXErrors);
-    QList<Program> all = programs(editor);
-    if (argc > 4) {
-        QStringList only;
-        for (int i = 4; i < argc; ++i)
-            only << QString::fromLocal8Bit(argv[i]);
-        all.removeIf([&](const Program &p) { return !only.contains(p.name); });
-    }
+    QStringList only;
+    for (int i = 4; i < argc; ++i)
+        only << QString::fromLocal8Bit(argv[i]);
+    const auto chosen = [&](bool utf8) {
+        QList<Program> list = programs(editor, utf8);
+        if (!only.isEmpty())
+            list.removeIf([&](const Program &p) { return !only.contains(p.name); });
+        return list;
+    };
+    const QList<Program> all = chosen(false);
 
-    std::printf("== opening Windows-1251 files to an idle window: median of %d runs, a fresh HOME each ==\n", runs);
+    std::printf("== opening Windows-1251 files, and one in UTF-8, to an idle window: median of %d runs, a fresh HOME each ==\n", runs);
     for (const Program &program : all)
         std::printf("  %-18s code page: %s%s\n", qUtf8Printable(program.name), qUtf8Printable(program.codePage),
                     installed(program.executable) ? "" : " (not installed)");
     std::fflush(stdout);
 
     QList<QList<Result>> bySize;
-    for (const int sizeMB : kSizesMB) {
-        const QString file = QStringLiteral("%1/peers-%2MB.txt").arg(work).arg(sizeMB);
-        if (!QFileInfo::exists(file) && !makeFile(file, qint64(sizeMB) * 1024 * 1024)) {
-            std::printf("cannot write %s\n", qUtf8Printable(file));
+    for (const FileCase &files : kFiles) {
+        const int sizeMB = files.sizeMB;
+        const QList<Program> programsHere = chosen(files.utf8);
+        const QString cp1251File = QStringLiteral("%1/peers-%2MB.txt").arg(work).arg(sizeMB);
+        if (!QFileInfo::exists(cp1251File) && !makeFile(cp1251File, qint64(sizeMB) * 1024 * 1024)) {
+            std::printf("cannot write %s\n", qUtf8Printable(cp1251File));
             return 1;
+        }
+        QString file = cp1251File;
+        if (files.utf8) {
+            // The same lines in UTF-8 with LF, as Linux programs write them.
+            file = QStringLiteral("%1/peers-%2MB-utf8.txt").arg(work).arg(sizeMB);
+            QFile in(cp1251File);
+            QFile out(file);
+            if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)
+                || out.write(cp1251::toUtf8(in.readAll()).replace("\r\n", "\n")) < 0) {
+                std::printf("cannot write %s\n", qUtf8Printable(file));
+                return 1;
+            }
         }
         // On disk before anyone reads it: the kernel's write-back of a fresh
         // file would otherwise slow down whichever program comes first.
@@ -346,18 +382,18 @@ int main(int argc, char *argv[])
             std::vector<double> idle, shown, peak;
             QString failure;
         };
-        QList<Samples> samples(all.size());
+        QList<Samples> samples(programsHere.size());
         // Round by round, every program once a round, so that whatever else
         // the machine does falls on all of them alike.
         for (int round = 0; round < runs; ++round) {
-            for (qsizetype p = 0; p < all.size(); ++p) {
+            for (qsizetype p = 0; p < programsHere.size(); ++p) {
                 Samples &mine = samples[p];
-                if (!installed(all[p].executable))
+                if (!installed(programsHere[p].executable))
                     mine.failure = QStringLiteral("not installed");
                 if (!mine.failure.isEmpty())
                     continue;
                 QTemporaryDir home(work + QStringLiteral("/home-XXXXXX"));
-                const Run run = runOnce(display, all[p], file, home.path());
+                const Run run = runOnce(display, programsHere[p], file, home.path(), files.utf8);
                 if (!run.ok) {
                     mine.failure = run.failure;
                     continue;
@@ -368,19 +404,19 @@ int main(int argc, char *argv[])
             }
         }
         QList<Result> results;
-        for (qsizetype p = 0; p < all.size(); ++p) {
+        for (qsizetype p = 0; p < programsHere.size(); ++p) {
             Result result;
-            result.program = all[p].name;
+            result.program = programsHere[p].name;
             result.failure = samples[p].failure;
             if (result.failure.isEmpty()) {
                 result.measured = true;
                 result.ms = median(samples[p].idle);
                 result.shownMs = median(samples[p].shown);
                 result.mib = median(samples[p].peak);
-                std::printf("open-to-idle %dMB %s %.0f ms %.0f MiB\n", sizeMB, qUtf8Printable(result.program), result.ms,
-                            result.mib);
+                std::printf("open-to-idle %dMB%s %s %.0f ms %.0f MiB\n", sizeMB, files.utf8 ? "-UTF-8" : "",
+                            qUtf8Printable(result.program), result.ms, result.mib);
             } else {
-                std::printf("  ! %dMB %s: %s\n", sizeMB, qUtf8Printable(result.program), qUtf8Printable(result.failure));
+                std::printf("  ! %s %s: %s\n", files.label, qUtf8Printable(result.program), qUtf8Printable(result.failure));
             }
             results << result;
         }
@@ -391,7 +427,8 @@ int main(int argc, char *argv[])
 
     // The table: each program beside the fastest and the leanest peer.
     for (qsizetype s = 0; s < bySize.size(); ++s) {
-        const int sizeMB = kSizesMB[s];
+        const FileCase &files = kFiles[s];
+        const int sizeMB = files.sizeMB;
         double fastest = 0;
         double leanest = 0;
         for (const Result &r : bySize[s]) {
@@ -400,11 +437,11 @@ int main(int argc, char *argv[])
             fastest = fastest == 0 ? r.ms : std::min(fastest, r.ms);
             leanest = leanest == 0 ? r.mib : std::min(leanest, r.mib);
         }
-        std::printf("\n%d MB          time to idle   window shown   peak memory   time / fastest peer   memory / leanest peer\n",
-                    sizeMB);
+        std::printf("\n%-13s time to idle   window shown   peak memory   time / fastest peer   memory / leanest peer\n",
+                    files.label);
         for (qsizetype p = 0; p < bySize[s].size(); ++p) {
             const Result &r = bySize[s][p];
-            const QString mark = all[p].told ? QString() : QStringLiteral(" (code page not told: guessed from the locale)");
+            const QString mark = chosen(files.utf8)[p].told ? QString() : QStringLiteral(" (code page not told: guessed from the locale)");
             if (!r.measured) {
                 std::printf("%-18s %s%s\n", qUtf8Printable(r.program), qUtf8Printable(r.failure), qUtf8Printable(mark));
                 continue;
@@ -413,7 +450,7 @@ int main(int argc, char *argv[])
                         r.ms, r.shownMs, r.mib, fastest > 0 ? r.ms / fastest : 0.0,
                         leanest > 0 ? r.mib / leanest : 0.0, qUtf8Printable(mark));
         }
-        if (sizeMB != kJudgedMB)
+        if (sizeMB != kJudgedMB || files.utf8)
             continue;
         const Result &ours = bySize[s].front();
         if (ours.program != QLatin1String("kestrova-quillora") || !ours.measured || fastest <= 0) {
