@@ -1,5 +1,7 @@
 #include "code_pages.h"
 
+#include "utf8.h"
+
 #include "codec.h"
 
 #include <cstring>
@@ -64,19 +66,7 @@ CodePage::CodePage(const std::array<char16_t, 128> &highHalf)
     for (int b = 0; b < 256; ++b) {
         const char16_t u = toUnicode(static_cast<unsigned char>(b));
         unsigned char bytes[4] = {};
-        if (u < 0x80) {
-            bytes[0] = static_cast<unsigned char>(u);
-            m_length[b] = 1;
-        } else if (u < 0x800) {
-            bytes[0] = static_cast<unsigned char>(0xC0 | (u >> 6));
-            bytes[1] = static_cast<unsigned char>(0x80 | (u & 0x3F));
-            m_length[b] = 2;
-        } else {
-            bytes[0] = static_cast<unsigned char>(0xE0 | (u >> 12));
-            bytes[1] = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
-            bytes[2] = static_cast<unsigned char>(0x80 | (u & 0x3F));
-            m_length[b] = 3;
-        }
+        m_length[b] = static_cast<unsigned char>(utf8::encodeBmp(u, bytes));
         std::memcpy(&m_packed[b], bytes, 4);
         if (b >= 0x80)
             m_reverse[u] = static_cast<unsigned char>(b);

@@ -1,5 +1,6 @@
 #include "codec.h"
 
+#include "byte_compaction.h"
 #include "utf8.h"
 
 #include <algorithm>
@@ -42,19 +43,7 @@ struct Utf8Forms {
         for (int b = 0; b < 256; ++b) {
             const char16_t u = b < 0x80 ? char16_t(b) : kHighHalf[b - 0x80];
             unsigned char bytes[4] = {};
-            if (u < 0x80) {
-                bytes[0] = static_cast<unsigned char>(u);
-                length[b] = 1;
-            } else if (u < 0x800) {
-                bytes[0] = static_cast<unsigned char>(0xC0 | (u >> 6));
-                bytes[1] = static_cast<unsigned char>(0x80 | (u & 0x3F));
-                length[b] = 2;
-            } else {
-                bytes[0] = static_cast<unsigned char>(0xE0 | (u >> 12));
-                bytes[1] = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
-                bytes[2] = static_cast<unsigned char>(0x80 | (u & 0x3F));
-                length[b] = 3;
-            }
+            length[b] = static_cast<unsigned char>(utf8::encodeBmp(u, bytes));
             std::memcpy(&packed[b], bytes, 4);
         }
     }
@@ -185,28 +174,6 @@ constexpr int kBlock = 16;
 
 #if defined(__x86_64__) || defined(__i386__)
 
-// Indices of the set bits of each byte value, for a byte shuffle that packs
-// the kept bytes of eight together; 0x80 shuffles in a zero.
-struct Compaction {
-    std::array<quint64, 256> shuffle{};
-    std::array<unsigned char, 256> count{};
-    Compaction()
-    {
-        for (int mask = 0; mask < 256; ++mask) {
-            unsigned char indices[8];
-            std::memset(indices, 0x80, sizeof indices);
-            int n = 0;
-            for (int bit = 0; bit < 8; ++bit)
-                if (mask & (1 << bit))
-                    indices[n++] = static_cast<unsigned char>(bit);
-            std::memcpy(&shuffle[mask], indices, 8);
-            count[mask] = static_cast<unsigned char>(n);
-        }
-    }
-};
-
-const Compaction kCompaction;
-
 // Up to sixteen input bytes from a character boundary, as long as they are
 // ASCII or Russian letters (D0 90-BF to C0-EF, D1 80-8F to F0-FF): classified,
 // mapped by arithmetic and packed with no branch per byte. Stops before the
@@ -251,13 +218,13 @@ __attribute__((target("ssse3"))) int encodeBlock(const unsigned char *p, unsigne
     const unsigned keep = ~leads & inBlock;
     const unsigned low = keep & 0xFF;
     const unsigned high = keep >> 8;
-    const __m128i lowShuffle = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&kCompaction.shuffle[low]));
+    const __m128i lowShuffle = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&kByteCompaction.shuffle[low]));
     const __m128i highShuffle = _mm_or_si128(
-        _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&kCompaction.shuffle[high])), _mm_set1_epi8(8));
+        _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&kByteCompaction.shuffle[high])), _mm_set1_epi8(8));
     _mm_storel_epi64(reinterpret_cast<__m128i *>(dst), _mm_shuffle_epi8(encoded, lowShuffle));
-    dst += kCompaction.count[low];
+    dst += kByteCompaction.count[low];
     _mm_storel_epi64(reinterpret_cast<__m128i *>(dst), _mm_shuffle_epi8(encoded, highShuffle));
-    dst += kCompaction.count[high];
+    dst += kByteCompaction.count[high];
     return used;
 }
 

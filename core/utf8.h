@@ -36,4 +36,23 @@ inline qsizetype characterStart(QByteArrayView text, qsizetype at, qsizetype flo
     return qsizetype(characterStart(at, floor, [text](qint64 i) { return i < text.size() ? text[i] : '\0'; }));
 }
 
+// Writes the UTF-8 form of a character of the Basic Multilingual Plane into
+// bytes (the rest of the four left as they are); returns its length, 1 to 3.
+constexpr int encodeBmp(char16_t u, unsigned char (&bytes)[4])
+{
+    if (u < 0x80) {
+        bytes[0] = static_cast<unsigned char>(u);
+        return 1;
+    }
+    if (u < 0x800) {
+        bytes[0] = static_cast<unsigned char>(0xC0 | (u >> 6));
+        bytes[1] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+        return 2;
+    }
+    bytes[0] = static_cast<unsigned char>(0xE0 | (u >> 12));
+    bytes[1] = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
+    bytes[2] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+    return 3;
+}
+
 } // namespace utf8

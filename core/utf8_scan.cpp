@@ -1,5 +1,7 @@
 #include "utf8_scan.h"
 
+#include "byte_compaction.h"
+
 #include <bit>
 #include <cstring>
 
@@ -375,27 +377,6 @@ bool blocksAvailable()
 
 #ifdef QUILLORA_SCAN_X86
 
-// For each mask of eight bits, the byte shuffle that packs the bytes whose
-// bits are set to the front; 0x80 shuffles in a zero.
-struct Compaction {
-    std::array<quint64, 256> shuffle{};
-    std::array<unsigned char, 256> count{};
-    Compaction()
-    {
-        for (int mask = 0; mask < 256; ++mask) {
-            unsigned char indices[8];
-            std::memset(indices, 0x80, sizeof indices);
-            int n = 0;
-            for (int bit = 0; bit < 8; ++bit)
-                if (mask & (1 << bit))
-                    indices[n++] = static_cast<unsigned char>(bit);
-            std::memcpy(&shuffle[mask], indices, 8);
-            count[mask] = static_cast<unsigned char>(n);
-        }
-    }
-};
-
-const Compaction kCompaction;
 
 // One byte of each CR LF dropped, sixteen bytes at a time with no branch on
 // where the line breaks are: the CR for LF, the LF for CR.
@@ -422,13 +403,13 @@ __attribute__((target("ssse3"))) char *dropPairHalves(const unsigned char *&at, 
         const unsigned keep = ~drop & 0xFFFF;
         const unsigned low = keep & 0xFF;
         const unsigned high = keep >> 8;
-        const __m128i lowShuffle = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&kCompaction.shuffle[low]));
+        const __m128i lowShuffle = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&kByteCompaction.shuffle[low]));
         const __m128i highShuffle =
-            _mm_add_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(&kCompaction.shuffle[high])), eight);
+            _mm_add_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(&kByteCompaction.shuffle[high])), eight);
         _mm_storel_epi64(reinterpret_cast<__m128i *>(dst), _mm_shuffle_epi8(v, lowShuffle));
-        dst += kCompaction.count[low];
+        dst += kByteCompaction.count[low];
         _mm_storel_epi64(reinterpret_cast<__m128i *>(dst), _mm_shuffle_epi8(v, highShuffle));
-        dst += kCompaction.count[high];
+        dst += kByteCompaction.count[high];
         p += 16;
     }
     // a CR LF across the stop: its LF left for the caller to drop
