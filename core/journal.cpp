@@ -170,7 +170,10 @@ std::optional<JournalStart> parseStart(QByteArrayView payload)
         start.source = JournalStart::Source::File;
         start.path = QString::fromUtf8(f.bytes());
         start.stamp.size = f.i64();
-        start.stamp.modifiedNs = f.i64() * 1000000;
+        // Milliseconds in the journals of earlier versions: a time no clock
+        // gives (past what nanoseconds can count) makes the record unreadable.
+        if (__builtin_mul_overflow(f.i64(), qint64(1000000), &start.stamp.modifiedNs))
+            return std::nullopt;
     }
     if (!f.atEnd()) {
         start.textBytes = f.i64();

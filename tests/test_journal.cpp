@@ -236,6 +236,10 @@ private Q_SLOTS:
             + earlier(JournalEditRecord(3, 0, " journal"));
         QCOMPARE(replayed(journal), QByteArray("old journal"));
         QVERIFY(!ReadJournal(kJournalMagic.toByteArray() + journal.sliced(kJournalMagicCrc32.size())));
+        // fuzz/findings/journal-old-start-time-overflows.bin: a start record of
+        // that version whose time, in milliseconds, is past what nanoseconds
+        // can count is unreadable, not an overflow.
+        QVERIFY(!ReadJournal(readFile(QStringLiteral(QUILLORA_TEST_DATA "/../../fuzz/findings/journal-old-start-time-overflows.bin"))));
     }
 
     // Past twice its text (and 1 MB), the journal starts again from the text
