@@ -34,6 +34,8 @@ struct TagMatch {
     TagPairing pairing = TagPairing::None;
     TagSpan tag;     // all but None
     TagSpan partner; // Paired only
+
+    friend bool operator==(const TagMatch &, const TagMatch &) = default;
 };
 
 // How far either side of the caret the search reads.
