@@ -53,19 +53,21 @@ char HtmlText::atSlow(qint64 position) const
     return 0;
 }
 
-qint64 HtmlText::find(char byte, qint64 from) const
+qint64 HtmlText::find(char byte, qint64 from, qint64 to) const
 {
     from = std::max(from, m_begin);
+    to = std::min(to, m_end);
     for (const Piece &piece : m_pieces) {
-        const qint64 pieceEnd = piece.start + piece.bytes.size();
+        const qint64 pieceEnd = std::min(piece.start + piece.bytes.size(), to);
         if (from >= pieceEnd)
             continue;
         const qint64 offset = from - piece.start;
-        const void *found = std::memchr(piece.bytes.data() + offset, static_cast<unsigned char>(byte),
-                                        size_t(piece.bytes.size() - offset));
+        const void *found = std::memchr(piece.bytes.data() + offset, static_cast<unsigned char>(byte), size_t(pieceEnd - from));
         if (found)
             return piece.start + (static_cast<const char *>(found) - piece.bytes.data());
         from = pieceEnd;
+        if (from >= to)
+            break;
     }
     return m_end;
 }
@@ -113,25 +115,30 @@ bool HtmlScanner::isVoidElement(const HtmlText &text, const HtmlToken &token)
 qint64 HtmlScanner::tagEnd(qint64 from) const
 {
     // A quote opens a value only right after '=' (spaces between allowed);
-    // anywhere else it is part of a name, as browsers read it.
-    bool afterEquals = false;
-    for (qint64 at = from; at < m_text.end(); ++at) {
-        const char c = m_text.at(at);
-        if (c == '>')
-            return at + 1;
-        if ((c == '"' || c == '\'') && afterEquals) {
-            const qint64 close = m_text.find(c, at + 1);
-            if (close >= m_text.end())
-                return -1;
-            at = close;
-            afterEquals = false;
-        } else if (c == '=') {
-            afterEquals = true;
-        } else if (!isSpace(c)) {
-            afterEquals = false;
+    // anywhere else it is part of a name, as browsers read it. Most tags
+    // have no quote before their '>', or only values' quotes.
+    const qint64 end = m_text.end();
+    qint64 close = -1;
+    for (qint64 at = from;;) {
+        if (close < at)
+            close = m_text.find('>', at);
+        if (close >= end)
+            return -1;
+        const qint64 quote = std::min(m_text.find('"', at, close), m_text.find('\'', at, close));
+        if (quote >= close)
+            return close + 1;
+        qint64 before = quote - 1;
+        while (before >= from && isSpace(m_text.at(before)))
+            --before;
+        if (before < from || m_text.at(before) != '=') {
+            at = quote + 1;
+            continue;
         }
+        const qint64 shut = m_text.find(m_text.at(quote), quote + 1);
+        if (shut >= end)
+            return -1;
+        at = shut + 1;
     }
-    return -1;
 }
 
 bool HtmlScanner::next(HtmlToken &token)

@@ -10,6 +10,7 @@
 #include <QByteArrayView>
 #include <QList>
 
+#include <limits>
 #include <utility>
 
 // The text from byte position `from` on, in the pieces it was read in.
@@ -26,8 +27,9 @@ public:
             return m_hit[position - m_hitStart];
         return atSlow(position);
     }
-    // The first position from `from` on that holds the byte; end() if none.
-    qint64 find(char byte, qint64 from) const;
+    // The first position from `from` on, before `to`, that holds the byte;
+    // end() if none.
+    qint64 find(char byte, qint64 from, qint64 to = std::numeric_limits<qint64>::max()) const;
     // The first position from `from` on where the ASCII needle starts, its
     // letters in either case; end() if none.
     qint64 findCaseless(QByteArrayView lowerNeedle, qint64 from) const;

@@ -179,6 +179,8 @@ void TestTagMatch::partner_data()
         << QStringLiteral("⟦<p‸ title=\"Привет > <b>мир</b>\" class='ё'>⟧текст⟨</p>⟩") << paired;
     QTest::newRow("caret in a tag inside an attribute value")
         << QStringLiteral("<a title=\"<b‸>\">x</a></b>") << none;
+    QTest::newRow("spaces around '=', the other quote inside a value")
+        << QStringLiteral("⟦<p‸ title = \"it's > b\" alt\t=\t'say \"x>\"'>⟧c⟨</p>⟩") << paired;
     QTest::newRow("unquoted value, quote not after '='")
         << QStringLiteral("⟦<p‸ class=x a\"b>⟧c⟨</p>⟩") << paired;
 

@@ -26,9 +26,11 @@ HtmlMarkup::HtmlMarkup(SciEditor &editor) : m_editor(editor)
     // given none, so that every name is a tag's or an attribute's.
     m_editor.SendScintilla(Sci::SCI_SETKEYWORDS, 5, "ELEMENT DOCTYPE ATTLIST ENTITY NOTATION");
     // What is in sight is coloured before it is drawn, as far as a few
-    // milliseconds reach, and from there on while the program is idle; text
-    // out of sight waits until it comes into sight. (Colouring past the
-    // view as well would lex the whole document again after every keystroke.)
+    // milliseconds reach, and the rest of the way to it while the program is
+    // idle; text out of sight waits until it comes into sight. Colouring on
+    // past the view would lex the rest of the document again after every
+    // keystroke: all at once right after an open of 50 MB (1.8 s), and at
+    // each key in 10 MB (190 ms), or in slices while idle (a key's p95 31 ms).
     m_editor.SendScintilla(Sci::SCI_SETIDLESTYLING, Sci::SC_IDLESTYLING_TOVISIBLE);
 
     m_editor.SendScintilla(Sci::SCI_INDICSETSTYLE, kPairedIndicator, Sci::INDIC_ROUNDBOX);
@@ -48,9 +50,14 @@ HtmlMarkup::HtmlMarkup(SciEditor &editor) : m_editor(editor)
     m_sheetTimer.setInterval(0);
     connect(&m_tagTimer, &QTimer::timeout, this, &HtmlMarkup::updateTagMarks);
     connect(&m_sheetTimer, &QTimer::timeout, this, &HtmlMarkup::updateStyleSheetMarks);
-    connect(&m_editor, &SciEditor::edited, this, [this] { ++m_edits; });
+    // The tag is looked for again when the caret moves or the text changes;
+    // not when colouring goes on while idle, which changes nothing of it.
+    connect(&m_editor, &SciEditor::edited, this, [this] {
+        ++m_edits;
+        m_tagTimer.start();
+    });
     connect(&m_editor, &Sci::SCN_UPDATEUI, this, [this](int updated) {
-        if (updated & (Sci::SC_UPDATE_SELECTION | Sci::SC_UPDATE_CONTENT))
+        if (updated & Sci::SC_UPDATE_SELECTION)
             m_tagTimer.start();
         if (updated & (Sci::SC_UPDATE_CONTENT | Sci::SC_UPDATE_V_SCROLL))
             m_sheetTimer.start();
