@@ -86,7 +86,7 @@ constexpr double kProgressCost = 1.02;    // an open with its progress, beside o
 constexpr double kHtmlOpenVsText = 1.2;   // an HTML document opened, beside the same bytes in a text window
 constexpr double kCtrlEndMs = 100.0;      // Ctrl+End in the large HTML document, to its repaint
 constexpr int kHtmlTypingMiB = 10;        // the HTML document typed in
-constexpr int kHtmlOpenRounds = 5;
+constexpr int kHtmlOpenRounds = 7;
 constexpr double kTagMatchMs = 16.0;      // the partner of the tag at the caret found, within a frame
 
 double msSince(const QElapsedTimer &timer)
@@ -946,7 +946,16 @@ int runHtml(int sizeMiB)
     std::vector<double> ctrlEnds;
     std::vector<double> endColours;
     double longestTurn = 0;
-    // Five rounds, the two kinds taking turns at opening first, so that
+    // The first open of a process pays for memory the later ones reuse:
+    // one of each kind first, not counted.
+    for (const int filter : {1, 2}) {
+        double ms = 0;
+        window.openFilter = filter;
+        if (!openAndPaint(window, filter == 2 ? htmlPath : textPath, ms))
+            return 0;
+        closeAndFree(window);
+    }
+    // Rounds of both, the two kinds taking turns at opening first, so that
     // what the rest of the machine does falls on both alike.
     for (int round = 0; round < kHtmlOpenRounds; ++round) {
         for (const bool html : {round % 2 == 0, round % 2 != 0}) {
@@ -1079,6 +1088,12 @@ int runHtml(int sizeMiB)
                 kHtmlTypingMiB, median(keys), p95, kKeystrokes, verdict(p95 < kKeystrokeP95Ms), kKeystrokeP95Ms);
     std::printf("    (its middle coloured after %.0f ms of idle colouring, the loop held at most %.1f ms at a time)\n",
                 colourMs, turnMs);
+    // Again with accessibility on: the styles the lexer writes are changes
+    // of the document too, and must not reach QScintilla's own hook.
+    const AccessibleTyping accessible = typeWithAccessibility(typed);
+    const double a11yP95 = percentile(accessible.keys, 0.95);
+    std::printf("  the same, accessibility active       %9.2f ms median, %.2f ms p95 of %d   [%s] p95 under %.0f ms\n",
+                median(accessible.keys), a11yP95, kKeystrokes, verdict(a11yP95 < kKeystrokeP95Ms), kKeystrokeP95Ms);
     std::fflush(stdout);
     return 0;
 }
