@@ -14,6 +14,10 @@
 //   bench_documents 50 --encodings
 //                            opens the document in Windows-1251 and in UTF-8,
 //                            and saves the UTF-8 one with LF
+//   bench_documents 50 --html
+//                            opens a 50 MB HTML document beside the same bytes
+//                            in a text window, goes to its end, and types in
+//                            the middle of a 10 MB one, its markup coloured
 //   bench_documents 100 --keys-only
 //                            opens the 100 MB document and only types, without
 //                            and with accessibility (scripts/bench runs this
@@ -27,6 +31,7 @@
 #include "document_io.h"
 #include "figures.h"
 #include "find_form.h"
+#include "html_markup.h"
 #include "main_form.h"
 #include "progress_box.h"
 #include "journal.h"
@@ -34,6 +39,7 @@
 #include "sci_accessible.h"
 #include "sci_editor.h"
 #include "sci_text_box.h"
+#include "tag_match.h"
 #include "text_maker.h"
 
 #include <QAccessible>
@@ -77,6 +83,11 @@ constexpr double kReplaceAllPeakVsText = 3.0; // replace all's extra peak memory
 constexpr int kFindKeystrokes = 300;
 constexpr double kUtf8OpenVsCp1251 = 1.1; // the same text opened from UTF-8, beside Windows-1251
 constexpr double kProgressCost = 1.02;    // an open with its progress, beside one without
+constexpr double kHtmlOpenVsText = 1.2;   // an HTML document opened, beside the same bytes in a text window
+constexpr double kCtrlEndMs = 100.0;      // Ctrl+End in the large HTML document, to its repaint
+constexpr int kHtmlTypingMiB = 10;        // the HTML document typed in
+constexpr int kHtmlOpenRounds = 7;
+constexpr double kTagMatchMs = 16.0;      // the partner of the tag at the caret found, within a frame
 
 double msSince(const QElapsedTimer &timer)
 {
@@ -110,6 +121,8 @@ public:
 
     QString openPath;
     QString savePath;
+    // The open dialog's filter: 1 text, 2 HTML, which makes the window's kind.
+    int openFilter = 1;
 
     // With quietProgress a long read or save shows nothing: the open's
     // cost without its progress, to set beside the one with it.
@@ -124,7 +137,7 @@ public:
         return MainForm::startProgress(text, total);
     }
 
-    FileChoice openFileDialog(const QString &, const QList<FileFilter> &, int) override { return {openPath, 1}; }
+    FileChoice openFileDialog(const QString &, const QList<FileFilter> &, int) override { return {openPath, openFilter}; }
     FileChoice saveFileDialog(const QString &, const QList<FileFilter> &, int) override { return {savePath, 1}; }
     Answer messageBox(const QString &text, const QString &title, Icon, Buttons buttons) override
     {
@@ -854,6 +867,237 @@ int runEncodings(int sizeMiB)
     return 0;
 }
 
+// The text maker's lines as HTML: each a paragraph with attributes and an
+// entity, under a head with a style sheet and a script, in Windows-1251 like
+// the text documents (about `bytes` of it).
+bool makeHtmlFile(const QString &path, qint64 bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray piece = "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<title>Document</title>\r\n"
+                       "<style>\r\np.x { margin: 0 } /* paragraphs */\r\n</style>\r\n"
+                       "<script>\r\nvar lines = \"</p>\"; // a string with a tag\r\n</script>\r\n</head>\r\n<body>\r\n";
+    TextMaker maker;
+    QByteArray line;
+    for (qint64 written = 0, n = 0; written + piece.size() < bytes; ++n) {
+        line.resize(0);
+        maker.appendLine(line);
+        line.chop(2);
+        piece += "<p class=\"x\" id=\"p" + QByteArray::number(n) + "\">" + line + " &amp; &#8470;</p>\r\n";
+        if (piece.size() >= (1 << 20)) {
+            if (file.write(piece) != piece.size())
+                return false;
+            written += piece.size();
+            piece.clear();
+        }
+    }
+    piece += "</body>\r\n</html>\r\n";
+    return file.write(piece) == piece.size();
+}
+
+// Runs the event loop until the text in sight is coloured (60 s at most);
+// the time that took, and the longest the loop was held at once meanwhile.
+std::pair<double, double> waitForColour(SciEditor *editor)
+{
+    QElapsedTimer timer;
+    timer.start();
+    double longest = 0;
+    while (sci(editor, Sci::SCI_GETENDSTYLED) < editor->visibleRange().second && timer.elapsed() < 60000) {
+        QElapsedTimer turn;
+        turn.start();
+        QCoreApplication::processEvents();
+        longest = std::max(longest, msSince(turn));
+    }
+    if (sci(editor, Sci::SCI_GETENDSTYLED) < editor->visibleRange().second)
+        std::printf("  ! the text in sight was not coloured within 60 s\n");
+    return {msSince(timer), longest};
+}
+
+// Closes the active window and frees it now, so that the next open starts
+// from the same memory as the first (a closed window is deleted later).
+void closeAndFree(BenchWindow &window)
+{
+    window.logic().closeActive();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// An HTML document of sizeMiB opened beside the same bytes in a text window
+// (medians of 3); Ctrl+End in it; the partner of a tag found in its middle;
+// and typing in the middle of a 10 MB HTML document once its markup in sight
+// is coloured.
+int runHtml(int sizeMiB)
+{
+    QTemporaryDir dir;
+    const QString htmlPath = dir.filePath(QStringLiteral("document.html"));
+    const QString textPath = dir.filePath(QStringLiteral("document.txt"));
+    const QString typedPath = dir.filePath(QStringLiteral("typed.html"));
+    if (!dir.isValid() || !makeHtmlFile(htmlPath, sizeMiB * kMiB) || !QFile::copy(htmlPath, textPath)
+        || !makeHtmlFile(typedPath, kHtmlTypingMiB * kMiB)) {
+        std::printf("cannot write the documents\n");
+        return 0;
+    }
+    std::printf("== a %d MB HTML document (%lld bytes, Windows-1251, CR LF), and typing in a %d MB one ==\n", sizeMiB,
+                QFileInfo(htmlPath).size(), kHtmlTypingMiB);
+    BenchWindow window(dir.path());
+    showAndWait(window);
+    std::vector<double> htmlOpens;
+    std::vector<double> textOpens;
+    std::vector<double> ctrlEnds;
+    std::vector<double> endColours;
+    double longestTurn = 0;
+    // The first open of a process pays for memory the later ones reuse:
+    // one of each kind first, not counted.
+    for (const int filter : {1, 2}) {
+        double ms = 0;
+        window.openFilter = filter;
+        if (!openAndPaint(window, filter == 2 ? htmlPath : textPath, ms))
+            return 0;
+        closeAndFree(window);
+    }
+    // Rounds of both, the two kinds taking turns at opening first, so that
+    // what the rest of the machine does falls on both alike.
+    for (int round = 0; round < kHtmlOpenRounds; ++round) {
+        for (const bool html : {round % 2 == 0, round % 2 != 0}) {
+            double ms = 0;
+            window.openFilter = html ? 2 : 1;
+            SciEditor *editor = openAndPaint(window, html ? htmlPath : textPath, ms);
+            auto *form = dynamic_cast<DocumentForm *>(window.activeDocumentWindow());
+            if (!editor || !form || (form->markup() != nullptr) != html) {
+                std::printf("the document did not open in a window of its kind\n");
+                return 0;
+            }
+            (html ? htmlOpens : textOpens).push_back(ms);
+            if (!html) {
+                closeAndFree(window);
+                continue;
+            }
+            // The text in sight and the next line or so, no more.
+            if (sci(editor, Sci::SCI_GETENDSTYLED) > editor->visibleRange().second + 64 * 1024)
+                std::printf("  ! the open coloured %ld bytes, far more than is in sight\n", sci(editor, Sci::SCI_GETENDSTYLED));
+            // To the end, and the end drawn.
+            editor->setFocus();
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_End, Qt::ControlModifier);
+            QElapsedTimer timer;
+            timer.start();
+            QApplication::sendEvent(editor, &press);
+            QApplication::sendEvent(editor, &release);
+            editor->viewport()->repaint();
+            ctrlEnds.push_back(msSince(timer));
+            if (editor->currentPosition() != editor->textLength())
+                std::printf("  ! Ctrl+End left the caret at %lld of %lld\n", editor->currentPosition(), editor->textLength());
+            // Then the colour reaches the end while the program idles.
+            const auto [colourMs, turnMs] = waitForColour(editor);
+            endColours.push_back(colourMs);
+            longestTurn = std::max(longestTurn, turnMs);
+            closeAndFree(window);
+        }
+    }
+    // Beside them, the text taken in by bare editors in 1 MiB pieces, as the
+    // open hands it over: a text editor's document, a document with styles,
+    // and one with styles and the HTML lexer on.
+    {
+        QFile file(htmlPath);
+        QByteArray lined;
+        if (file.open(QIODevice::ReadOnly)) {
+            TextDecoder reader(Encoding::Windows1251);
+            reader.feed(file.readAll(), lined);
+            reader.finish(lined);
+        }
+        const auto takeIn = [&lined](DocumentKind kind, bool lexer) {
+            std::vector<double> runs;
+            for (int run = 0; run < 3; ++run) {
+                SciEditor bare(kind);
+                std::unique_ptr<HtmlMarkup> markup = lexer ? std::make_unique<HtmlMarkup>(bare) : nullptr;
+                SciTextBox box(bare);
+                QElapsedTimer timer;
+                timer.start();
+                box.beginLoad(lined.size());
+                for (qsizetype at = 0; at < lined.size(); at += kMiB)
+                    box.appendLoaded(QByteArrayView(lined).sliced(at, std::min<qsizetype>(kMiB, lined.size() - at)));
+                box.endLoad();
+                runs.push_back(msSince(timer));
+            }
+            return median(runs);
+        };
+        const double plainMs = takeIn(DocumentKind::Text, false);
+        const double styledMs = takeIn(DocumentKind::Html, false);
+        const double lexedMs = takeIn(DocumentKind::Html, true);
+        std::printf("    (a bare editor taking the text in: without styles %.1f ms, with styles %.1f ms, with styles and the lexer %.1f ms)\n",
+                    plainMs, styledMs, lexedMs);
+    }
+    const double htmlMs = median(htmlOpens);
+    const double textMs = median(textOpens);
+    std::printf("  open, text window                    %9.1f ms  median of %d\n", textMs, kHtmlOpenRounds);
+    std::printf("  open, HTML window (lexer on)         %9.1f ms  %5.2fx   [%s] within %.1fx\n", htmlMs, htmlMs / textMs,
+                verdict(htmlMs <= kHtmlOpenVsText * textMs), kHtmlOpenVsText);
+    const double ctrlEndMs = median(ctrlEnds);
+    std::printf("  Ctrl+End to its repaint              %9.1f ms median of %d   [%s] within %.0f ms\n", ctrlEndMs, kHtmlOpenRounds,
+                verdict(ctrlEndMs <= kCtrlEndMs), kCtrlEndMs);
+    std::printf("    (the end coloured while idle after %.0f ms; the event loop held at most %.1f ms at a time meanwhile)\n",
+                median(endColours), longestTurn);
+
+    // The partner of a tag in the middle, the caret in a paragraph's name:
+    // the search reads up to its reach either side.
+    window.openFilter = 2;
+    {
+        double ms = 0;
+        SciEditor *html = openAndPaint(window, htmlPath, ms);
+        auto *form = dynamic_cast<DocumentForm *>(window.activeDocumentWindow());
+        TextBox &box = form->textBox();
+        const qint64 length = box.textSize();
+        const qint64 line = html->lineFromPosition(length / 2);
+        const qint64 caret = html->positionFromLine(line) + 2;
+        std::vector<double> searches;
+        TagMatch match;
+        for (int run = 0; run < 5; ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            const auto [from, to] = TagSearchWindow(caret, length);
+            match = MatchTag(box.textPieces(from, to), from, length, caret);
+            searches.push_back(msSince(timer));
+        }
+        if (match.pairing != TagPairing::Paired)
+            std::printf("  ! the paragraph's tag found no partner\n");
+        const double searchMs = median(searches);
+        std::printf("  partner of the tag at the caret      %9.2f ms median of 5, reading %lld MiB either side   [%s] within %.0f ms\n",
+                    searchMs, kTagSearchReach / kMiB, verdict(searchMs <= kTagMatchMs), kTagMatchMs);
+        closeAndFree(window);
+    }
+
+    // Typing in the middle of the 10 MB one, in a paragraph's text, the
+    // markup in sight coloured first.
+    double ms = 0;
+    SciEditor *typed = openAndPaint(window, typedPath, ms);
+    if (!typed)
+        return 0;
+    const long middleLine = sci(typed, Sci::SCI_LINEFROMPOSITION, sci(typed, Sci::SCI_GETLENGTH) / 2);
+    const long lineStart = sci(typed, Sci::SCI_POSITIONFROMLINE, middleLine);
+    const long inText = sci(typed, Sci::SCI_FINDCOLUMN, middleLine, 30);
+    typed->setFocus();
+    typed->goToPosition(inText);
+    QCoreApplication::processEvents();
+    const auto [colourMs, turnMs] = waitForColour(typed);
+    const long styleThere = sci(typed, Sci::SCI_GETSTYLEAT, static_cast<unsigned long>(lineStart));
+    if (styleThere != 1)
+        std::printf("  ! the line's tag has style %ld, not a tag's\n", styleThere);
+    const std::vector<double> keys = typeKeys(typed);
+    const double p95 = percentile(keys, 0.95);
+    std::printf("  keystroke in the middle of %d MB + repaint %6.2f ms median, %.2f ms p95 of %d   [%s] p95 under %.0f ms\n",
+                kHtmlTypingMiB, median(keys), p95, kKeystrokes, verdict(p95 < kKeystrokeP95Ms), kKeystrokeP95Ms);
+    std::printf("    (its middle coloured after %.0f ms of idle colouring, the loop held at most %.1f ms at a time)\n",
+                colourMs, turnMs);
+    // Again with accessibility on: the styles the lexer writes are changes
+    // of the document too, and must not reach QScintilla's own hook.
+    const AccessibleTyping accessible = typeWithAccessibility(typed);
+    const double a11yP95 = percentile(accessible.keys, 0.95);
+    std::printf("  the same, accessibility active       %9.2f ms median, %.2f ms p95 of %d   [%s] p95 under %.0f ms\n",
+                median(accessible.keys), a11yP95, kKeystrokes, verdict(a11yP95 < kKeystrokeP95Ms), kKeystrokeP95Ms);
+    std::fflush(stdout);
+    return 0;
+}
+
 // Every size, each in a child process.
 int runAll(const QString &program)
 {
@@ -866,6 +1110,7 @@ int runAll(const QString &program)
     runs << QStringList{QString::number(kSizesMiB.last()), QStringLiteral("--find")};
     runs << QStringList{QStringLiteral("50"), QStringLiteral("--encodings")};
     runs << QStringList{QStringLiteral("100"), QStringLiteral("--encodings")};
+    runs << QStringList{QStringLiteral("50"), QStringLiteral("--html")};
     for (const QStringList &arguments : runs) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -895,7 +1140,7 @@ int main(int argc, char *argv[])
         bool ok = false;
         const int size = args.at(1).toInt(&ok);
         if (!ok || size < 1 || size > 1500) {
-            std::fprintf(stderr, "usage: %s [size in MB, 1..1500 [--keys-only | --journal-paste | --find | --encodings]]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [size in MB, 1..1500 [--keys-only | --journal-paste | --find | --encodings | --html]]\n", argv[0]);
             return 2;
         }
         if (args.contains(QLatin1String("--journal-paste")))
@@ -904,6 +1149,8 @@ int main(int argc, char *argv[])
             return runFind(size);
         if (args.contains(QLatin1String("--encodings")))
             return runEncodings(size);
+        if (args.contains(QLatin1String("--html")))
+            return runHtml(size);
         return runSize(size, args.contains(QLatin1String("--keys-only")));
     }
     return runAll(QCoreApplication::applicationFilePath());

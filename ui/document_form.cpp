@@ -1,5 +1,6 @@
 #include "document_form.h"
 
+#include "html_markup.h"
 #include "sci_editor.h"
 #include "sci_text_box.h"
 #include "settings.h"
@@ -8,9 +9,11 @@
 #include <QVBoxLayout>
 
 DocumentForm::DocumentForm(DocumentKind kind, MayClose mayClose, QWidget *parent)
-    : QWidget(parent), m_kind(kind), m_mayClose(std::move(mayClose)), m_editor(new SciEditor(this)),
+    : QWidget(parent), m_kind(kind), m_mayClose(std::move(mayClose)), m_editor(new SciEditor(kind, this)),
       m_text(std::make_unique<SciTextBox>(*m_editor))
 {
+    if (kind == DocumentKind::Html)
+        m_markup = std::make_unique<HtmlMarkup>(*m_editor);
     const bool text = kind == DocumentKind::Text;
     setObjectName(text ? QStringLiteral("text_form") : QStringLiteral("html_form"));
     m_editor->setObjectName(text ? QStringLiteral("text") : QStringLiteral("Text"));
@@ -47,7 +50,10 @@ TextBox &DocumentForm::textBox()
 
 void DocumentForm::applyFont(const EditorFont &font)
 {
-    m_text->applyFont(ResolveDisplayFont(font));
+    const DisplayFont shown = ResolveDisplayFont(font);
+    m_text->applyFont(shown);
+    if (m_markup)
+        m_markup->applyColours(shown);
 }
 
 void DocumentForm::setFormat(const TextFormat &format)

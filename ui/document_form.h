@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class HtmlMarkup;
 class SciEditor;
 class SciTextBox;
 
@@ -33,6 +34,8 @@ public:
     void setFormat(const TextFormat &format) override;
 
     SciEditor *editor() const { return m_editor; }
+    // An HTML window's markup colours and tag marks; none in a text window.
+    HtmlMarkup *markup() const { return m_markup.get(); }
 
 Q_SIGNALS:
     void formatChanged();
@@ -45,6 +48,7 @@ private:
     MayClose m_mayClose;
     SciEditor *m_editor;
     std::unique_ptr<SciTextBox> m_text;
+    std::unique_ptr<HtmlMarkup> m_markup;
     bool m_modified = false;
     bool m_closed = false;
     TextFormat m_format;

@@ -48,14 +48,18 @@ QMouseEvent withoutBlockModifiers(const QMouseEvent *event)
 
 } // namespace
 
-SciEditor::SciEditor(QWidget *parent) : QsciScintilla(parent)
+SciEditor::SciEditor(QWidget *parent) : SciEditor(DocumentKind::Text, parent) {}
+
+SciEditor::SciEditor(DocumentKind kind, QWidget *parent) : QsciScintilla(parent)
 {
-    // Plain text is never styled here, so the text lives in a document
+    // Plain text is never styled here, so its text lives in a document
     // without the style byte the widget would otherwise keep beside every
-    // byte of it. First, as the code page and line ends belong to the document.
-    const long plain = send(SCI_CREATEDOCUMENT, 0, SC_DOCUMENTOPTION_STYLES_NONE);
-    send(SCI_SETDOCPOINTER, 0, plain);
-    send(SCI_RELEASEDOCUMENT, 0, plain);
+    // byte of it; HTML's markup is coloured, and keeps them. First, before
+    // any text, as the code page and line ends belong to the document.
+    const long options = kind == DocumentKind::Text ? SC_DOCUMENTOPTION_STYLES_NONE : SC_DOCUMENTOPTION_DEFAULT;
+    const long document = send(SCI_CREATEDOCUMENT, 0, options);
+    send(SCI_SETDOCPOINTER, 0, document);
+    send(SCI_RELEASEDOCUMENT, 0, document);
     // Screen readers read the text through an accessible object of our own:
     // QScintilla's counts characters from the start of the document on every edit.
     SciAccessible::attach(this);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document.h"
+
 #include <Qsci/qsciscintilla.h>
 
 #include <QByteArrayView>
@@ -26,7 +28,12 @@ public:
     // middle of 100 MB.
     static constexpr long kChangeEvents = SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE;
 
+    // A plain-text editor.
     explicit SciEditor(QWidget *parent = nullptr);
+    // An editor for a document of that kind: an HTML document keeps a style
+    // byte beside each byte of text, for its markup's colours; a text
+    // document keeps none.
+    explicit SciEditor(DocumentKind kind, QWidget *parent = nullptr);
 
     // The widget's messages that the program sends, each as a typed call (as
     // Scintilla's own ScintillaCall has them). Positions are byte offsets into
