@@ -640,6 +640,26 @@ void MainLogic::openFind()
     m_tk.showFindDialog(QString::fromUtf8(firstLine));
 }
 
+void MainLogic::openInBrowser()
+{
+    DocumentWindow *window = m_tk.activeDocumentWindow();
+    if (!window || window->kind() != DocumentKind::Html)
+        return;
+    // The browser reads the file, so the file must hold what the window shows.
+    // A window's own edits since it was read or saved are what its journal
+    // records; an untitled window has no file at all.
+    const bool untitled = IsUntitledCaption(window->caption());
+    if (untitled || m_recovery->state(window) != JournalRecorder::State::Untouched) {
+        if (save() != SaveOutcome::Saved)
+            return;
+    }
+    const QString path = window->caption();
+    if (!m_tk.openInBrowser(path))
+        showError(QStringLiteral("Не удалось открыть %1 в браузере: в системе не найдена программа для просмотра "
+                                 "веб-страниц.")
+                      .arg(QDir::toNativeSeparators(path)));
+}
+
 void MainLogic::goToLine()
 {
     DocumentWindow *window = m_tk.activeDocumentWindow();

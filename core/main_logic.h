@@ -114,6 +114,11 @@ public:
     void openFind();
     void goToLine();
 
+    // View menu.
+    // The active HTML window's file in the web browser, saved first when it
+    // has no file yet or holds edits the file does not.
+    void openInBrowser();
+
     // Insert menu.
     void wrap(const QString &openingTag, const QString &closingTag);
     void insertTag(const QString &tag);

@@ -135,4 +135,7 @@ public:
     // The find and replace window, which stays open beside the documents,
     // with findText in its "find" box when it is not empty.
     virtual void showFindDialog(const QString &findText) = 0;
+    // The saved file at path in the user's web browser; false when there is
+    // no browser to hand it to.
+    virtual bool openInBrowser(const QString &path) = 0;
 };

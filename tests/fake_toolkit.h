@@ -360,6 +360,11 @@ public:
         return lineNumbers.isEmpty() ? std::nullopt : lineNumbers.takeFirst();
     }
     void showFindDialog(const QString &findText) override { findDialogTexts << findText; }
+    bool openInBrowser(const QString &path) override
+    {
+        browserPaths << path;
+        return browserAnswers;
+    }
 
     FakeWindow *window(int i) { return windows.at(i).get(); }
     FakeWindow *activeFake() { return static_cast<FakeWindow *>(active); }
@@ -393,6 +398,9 @@ public:
     QList<qint64> lineCountsAsked;
     QList<std::optional<qint64>> lineNumbers;
     QStringList findDialogTexts;
+    // What Open in Browser handed over, and whether a browser took it.
+    QStringList browserPaths;
+    bool browserAnswers = true;
     QList<ProgressShown> progresses;
     QList<UnencodableChoice> unencodableChoices;
     QList<bool> referencesOffered;

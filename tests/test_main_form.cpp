@@ -102,7 +102,9 @@ private Q_SLOTS:
                                              "mnuEditLine3==", "mnuEditFind=&Найти и заменить...=Ctrl+F",
                                              "mnuEditFindNext=Найти &далее=F3", "mnuEditFindPrevious=Найти &ранее=Shift+F3",
                                              "mnuEditGoToLine=Перейти к с&троке...=Ctrl+J"};
-        QTest::newRow("view") << "mnuView" << "&Вид" << QStringList{"mnuViewStatus=&Статусная строка="};
+        QTest::newRow("view") << "mnuView" << "&Вид" << QStringList{"mnuViewStatus=&Статусная строка=", "mnuViewLine1==",
+                                                                "mnuViewPreview=&Просмотр HTML=F9",
+                                                                "mnuViewBrowser=Открыть в &браузере=F12"};
         QTest::newRow("insert") << "mnuInsert" << "В&ставка"
                                 << QStringList{"mnuInsertPhraph=&Абзац=", "mnuInsertImage=&Рисунок=", "mnuInsertLink=&Ссылка=",
                                                "mnuInsertDIV=DIV &поле=", "mnuInsertLine3==", "mnuInsertStrong=&Выделение текста=",
@@ -390,6 +392,9 @@ private Q_SLOTS:
         QFETCH(QString, item);
         Program p("10");
         QVERIFY(QTest::qWaitForWindowActive(p.form.get()));
+        // The page beside the document and the web browser are an HTML window's.
+        if (item == QLatin1String("mnuViewPreview") || item == QLatin1String("mnuViewBrowser"))
+            p.form->logic().LoadHtm();
         DocumentForm *w = p.active();
         SciEditor *editor = w->editor();
         QAction *action = p.action(qPrintable(item));

@@ -481,6 +481,72 @@ private Q_SLOTS:
         QVERIFY2(run.tk.messages[0].text.contains(messagePart), qPrintable(run.tk.messages[0].text));
     }
 
+    // Open in Browser hands the browser the file, so the file must hold the
+    // window's text: saved first when the window has no file or has edits.
+    void openInBrowser_data()
+    {
+        QTest::addColumn<QString>("start");   // "untitled", "opened" or "opened html" first
+        QTest::addColumn<QByteArray>("typed"); // typed into the window before the command
+        QTest::addColumn<QString>("saveAs");  // the save dialog's answer: a name, or empty to cancel
+        QTest::addColumn<bool>("browserFound");
+        QTest::addColumn<bool>("opened");     // the browser was handed the file
+        QTest::addColumn<QByteArray>("file"); // the file's bytes afterwards
+        QTest::addColumn<int>("saveDialogs");
+        QTest::addColumn<int>("messages");
+        QTest::newRow("opened, no edit: not saved again") << "opened" << u8("") << "" << true << true << u8("<p>old</p>") << 0 << 0;
+        QTest::newRow("opened with an edit: saved first") << "opened" << u8("<b>") << "" << true << true << u8("<b><p>old</p>\r\n\r\n") << 0 << 0;
+        QTest::newRow("untitled: named and saved first") << "untitled" << u8("") << "page.htm" << true << true << QByteArray() << 1 << 0;
+        QTest::newRow("untitled, dialog cancelled: nothing opens") << "untitled" << u8("x") << "" << true << false << QByteArray() << 1 << 0;
+        QTest::newRow("no browser: told") << "opened" << u8("") << "" << false << true << u8("<p>old</p>") << 0 << 1;
+        QTest::newRow("a text window: nothing") << "text" << u8("x") << "" << true << false << QByteArray() << 0 << 0;
+    }
+    void openInBrowser()
+    {
+        QFETCH(QString, start);
+        QFETCH(QByteArray, typed);
+        QFETCH(QString, saveAs);
+        QFETCH(bool, browserFound);
+        QFETCH(bool, opened);
+        QFETCH(QByteArray, file);
+        QFETCH(int, saveDialogs);
+        QFETCH(int, messages);
+        Run run("40");
+        const QString page = run.path(QStringLiteral("страница.html"));
+        writeFile(page, "<p>old</p>");
+        run.logic.startUp();
+        if (start == QLatin1String("opened"))
+            run.logic.openFiles({page});
+        else if (start == QLatin1String("untitled"))
+            run.logic.LoadHtm();
+        else
+            run.logic.LoadTxt();
+        FakeWindow *w = run.tk.activeFake();
+        QVERIFY(w);
+        if (!typed.isEmpty())
+            w->box.replaceRange(0, 0, typed);
+        if (!saveAs.isEmpty())
+            run.tk.fileChoices << Toolkit::FileChoice{run.path(saveAs), 1};
+        run.tk.browserAnswers = browserFound;
+        run.logic.openInBrowser();
+        QCOMPARE(run.tk.saveDialogs.size(), saveDialogs);
+        const QString expectedPath = saveAs.isEmpty() ? page : run.path(saveAs);
+        QCOMPARE(run.tk.browserPaths, opened ? QStringList{expectedPath} : QStringList{});
+        if (!file.isEmpty())
+            QCOMPARE(readFile(page), file);
+        if (opened && !saveAs.isEmpty())
+            QCOMPARE(w->caption(), expectedPath);
+        QCOMPARE(run.tk.messages.size(), messages);
+        if (messages)
+            QVERIFY2(run.tk.messages[0].text.contains(QStringLiteral("в браузере")), qPrintable(run.tk.messages[0].text));
+        // Asked again with nothing changed since, the file is not written again.
+        if (opened) {
+            QFile::remove(expectedPath);
+            run.logic.openInBrowser();
+            QVERIFY(!QFile::exists(expectedPath));
+            QCOMPARE(run.tk.browserPaths.size(), 2);
+        }
+    }
+
     void openKinds_data()
     {
         QTest::addColumn<QString>("file");

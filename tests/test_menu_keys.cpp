@@ -236,7 +236,7 @@ private Q_SLOTS:
         QCOMPARE(expected->activeAction(), expected->actions().constFirst());
         // The keys are the menu's: Down lights the next item.
         QList<QAction *> items = expected->actions();
-        items.removeIf([](const QAction *a) { return a->isSeparator() || !a->isVisible(); });
+        items.removeIf([](const QAction *a) { return a->isSeparator() || !a->isVisible() || !a->isEnabled(); });
         click(Qt::Key_Down, QString());
         QCOMPARE(expected->activeAction(), items.value(1, items.constFirst()));
         QCOMPARE(p.active()->textBox().text(), before);

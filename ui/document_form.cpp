@@ -39,8 +39,11 @@ QString DocumentForm::caption() const
 
 void DocumentForm::setCaption(const QString &caption)
 {
+    if (caption == windowTitle())
+        return;
     setWindowTitle(caption);
     setAccessibleName(caption);
+    Q_EMIT captionChanged();
 }
 
 TextBox &DocumentForm::textBox()

@@ -39,6 +39,8 @@ public:
 
 Q_SIGNALS:
     void formatChanged();
+    // The caption, which is the file's path once it has one, changed.
+    void captionChanged();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

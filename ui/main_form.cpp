@@ -14,6 +14,7 @@
 #include "link_form.h"
 #include "menu_keys.h"
 #include "p_form.h"
+#include "preview_pane.h"
 #include "progress_box.h"
 #include "sci_editor.h"
 #include "tool_form.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QInputDialog>
@@ -31,7 +33,9 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QIcon>
 #include <QVBoxLayout>
@@ -52,7 +56,8 @@ struct MenuRow {
 
 MainForm::MainForm(const QString &programDirectory, QWidget *parent)
     : QMainWindow(parent), m_logic(*this, programDirectory), m_mdi(new QMdiArea(this)),
-      m_ready(new QLabel(QStringLiteral("Готово"), this)), m_recoveryWarning(new QLabel(this)), m_findNote(new QLabel(this)), m_formatPanel(new QLabel(this))
+      m_ready(new QLabel(QStringLiteral("Готово"), this)), m_recoveryWarning(new QLabel(this)),
+      m_preview(new PreviewPane(this)), m_findNote(new QLabel(this)), m_formatPanel(new QLabel(this))
 {
     setObjectName(QStringLiteral("main_form"));
     setWindowTitle(kProductName);
@@ -79,7 +84,16 @@ MainForm::MainForm(const QString &programDirectory, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(m_recoveryWarning);
-    column->addWidget(m_mdi, 1);
+    // The page of the active HTML window, when asked for, at the right.
+    m_split = new QSplitter(Qt::Horizontal, centre);
+    m_split->setObjectName(QStringLiteral("previewSplit"));
+    m_split->setChildrenCollapsible(false);
+    m_split->addWidget(m_mdi);
+    m_split->addWidget(m_preview);
+    m_split->setStretchFactor(0, 3);
+    m_split->setStretchFactor(1, 2);
+    m_preview->hide();
+    column->addWidget(m_split, 1);
     setCentralWidget(centre);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &MainForm::subWindowActivated);
 
@@ -163,6 +177,9 @@ void MainForm::createMenus()
         {"mnuEditGoToLine", QStringLiteral("Перейти к с&троке..."), Qt::CTRL | Qt::Key_J, "mnuEdit", logic(&L::goToLine)},
         {ruled(MenuItem::View), QStringLiteral("&Вид"), {}, "", {}},
         {"mnuViewStatus", QStringLiteral("&Статусная строка"), {}, "mnuView", {}},
+        {"mnuViewLine1", sep, {}, "mnuView", {}},
+        {"mnuViewPreview", QStringLiteral("&Просмотр HTML"), Qt::Key_F9, "mnuView", {}},
+        {"mnuViewBrowser", QStringLiteral("Открыть в &браузере"), Qt::Key_F12, "mnuView", logic(&L::openInBrowser)},
         {ruled(MenuItem::Insert), QStringLiteral("В&ставка"), {}, "", {}},
         {"mnuInsertPhraph", QStringLiteral("&Абзац"), {}, "mnuInsert", logic(&L::insertParagraph)},
         {"mnuInsertImage", QStringLiteral("&Рисунок"), {}, "mnuInsert", logic(&L::insertImage)},
@@ -229,6 +246,7 @@ void MainForm::createMenus()
     updateUndoActions();
 
     createFormatMenus(menus.value(QStringLiteral("mnuTool")));
+    createPreview(menus.value(QStringLiteral("mnuView")));
 
     QAction *status = findChild<QAction *>(QStringLiteral("mnuViewStatus"));
     status->setCheckable(true);
@@ -284,6 +302,59 @@ void MainForm::createFormatMenus(QMenu *tools)
     m_formatMenus = {encodings, lineEnds};
     connect(tools, &QMenu::aboutToShow, this, &MainForm::updateFormatControls);
     updateFormatControls();
+}
+
+void MainForm::createPreview(QMenu *view)
+{
+    m_previewAction = findChild<QAction *>(QStringLiteral("mnuViewPreview"));
+    m_browserAction = findChild<QAction *>(QStringLiteral("mnuViewBrowser"));
+    m_previewAction->setCheckable(true);
+    connect(m_previewAction, &QAction::toggled, this, &MainForm::showPreview);
+    connect(m_preview, &PreviewPane::closeRequested, m_previewAction, [this] { m_previewAction->setChecked(false); });
+    connect(m_preview->browser(), &PreviewBrowser::linkClicked, this, [](const QUrl &url) { openInWebBrowser(url); });
+    connect(view, &QMenu::aboutToShow, this, &MainForm::updateViewActions);
+    updateViewActions();
+}
+
+void MainForm::showPreview(bool shown)
+{
+    if (shown == !m_preview->isHidden())
+        return;
+    if (shown) {
+        const int width = m_split->width();
+        m_preview->show();
+        m_split->setSizes({width - width * 2 / 5, width * 2 / 5});
+        m_preview->follow(activeDocumentForm());
+    } else {
+        m_preview->hide();
+        // A hidden page follows nothing, and costs nothing while typing.
+        m_preview->follow(nullptr);
+    }
+}
+
+void MainForm::updateViewActions()
+{
+    DocumentForm *document = activeDocumentForm();
+    const bool html = document && document->kind() == DocumentKind::Html;
+    m_previewAction->setEnabled(html);
+    m_browserAction->setEnabled(html);
+    if (!m_preview->isHidden())
+        m_preview->follow(document);
+}
+
+bool MainForm::openInWebBrowser(const QUrl &url)
+{
+    if (QDesktopServices::openUrl(url))
+        return true;
+    // Where the platform offers no such service (an X server with no desktop
+    // session, no display at all), the desktop's own opener still knows the
+    // user's browser.
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {url.isLocalFile() ? url.toLocalFile() : url.toString()});
+}
+
+bool MainForm::openInBrowser(const QString &path)
+{
+    return openInWebBrowser(QUrl::fromLocalFile(path));
 }
 
 void MainForm::updateFormatControls()
@@ -534,6 +605,7 @@ void MainForm::subWindowActivated(QMdiSubWindow *sub)
         m_logic.windowActivated(static_cast<DocumentForm *>(sub->widget()));
     updateUndoActions();
     updateFormatControls();
+    updateViewActions();
     if (m_findForm)
         m_findForm->refreshSoon();
 }

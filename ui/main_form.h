@@ -18,6 +18,9 @@ class QMenu;
 class QMimeData;
 
 // main_form: the frame of the program, and the window toolkit its logic uses.
+class PreviewPane;
+class QSplitter;
+
 class MainForm : public QMainWindow, public Toolkit {
     Q_OBJECT
 
@@ -66,14 +69,20 @@ public:
     std::unique_ptr<Progress> startProgress(const QString &text, qint64 total) override;
     std::optional<qint64> askLineNumber(qint64 lineCount) override;
     void showFindDialog(const QString &findText) override;
+    bool openInBrowser(const QString &path) override;
 
     // Find Next and Find Previous: the last search again, or the find window
     // when there was none.
     void findAgain(bool upward);
     // The find window, once it has been opened.
     FindForm *findForm() const { return m_findForm; }
+    // The page of the active HTML window beside the documents.
+    PreviewPane *preview() const { return m_preview; }
 
     void showAbout();
+
+    // A page or file in the user's web browser; false when none could be started.
+    static bool openInWebBrowser(const QUrl &url);
 
     // The program's icon, every size it comes in.
     static QIcon programIcon();
@@ -101,12 +110,21 @@ private:
     void createFormatMenus(QMenu *tools);
     // The format choices and the status bar's panel follow the active document.
     void updateFormatControls();
+    // View's page beside the documents and its way to the web browser,
+    // which only an HTML window has.
+    void createPreview(QMenu *view);
+    void showPreview(bool shown);
+    void updateViewActions();
 
     MainLogic m_logic;
     QMdiArea *m_mdi;
     QLabel *m_ready;
     // Above the document windows while the journal of unsaved edits fails.
     QLabel *m_recoveryWarning;
+    QSplitter *m_split = nullptr;
+    PreviewPane *m_preview;
+    QAction *m_previewAction = nullptr;
+    QAction *m_browserAction = nullptr;
     QMenu *m_windowMenu = nullptr;
     // The actions the menu rules show and hide, by MenuItem.
     std::array<QAction *, kMenuItemCount> m_ruledActions{};
