@@ -18,6 +18,11 @@
 //                            opens a 50 MB HTML document beside the same bytes
 //                            in a text window, goes to its end, and types in
 //                            the middle of a 10 MB one, its markup coloured
+//   bench_documents 10 --preview
+//                            types at a typist's pace, with pauses, in a
+//                            100 KB page whose preview follows the text, and
+//                            in the middle of a 10 MB one whose preview waits
+//                            for its button
 //   bench_documents 100 --keys-only
 //                            opens the 100 MB document and only types, without
 //                            and with accessibility (scripts/bench runs this
@@ -33,6 +38,7 @@
 #include "find_form.h"
 #include "html_markup.h"
 #include "main_form.h"
+#include "preview_pane.h"
 #include "progress_box.h"
 #include "journal.h"
 #include "recovery.h"
@@ -88,6 +94,12 @@ constexpr double kCtrlEndMs = 100.0;      // Ctrl+End in the large HTML document
 constexpr int kHtmlTypingMiB = 10;        // the HTML document typed in
 constexpr int kHtmlOpenRounds = 7;
 constexpr double kTagMatchMs = 16.0;      // the partner of the tag at the caret found, within a frame
+constexpr int kPreviewPageKiB = 100;      // the page typed in with its preview following
+constexpr double kPreviewCatchUpMs = 300.0; // the preview drawn again after typing stops
+constexpr int kPacedKeystrokes = 240;
+constexpr int kPacedKeyMs = 80;   // a quick typist: twelve keys a second
+constexpr int kPacedBurst = 20;   // keys between pauses
+constexpr int kPacedPauseMs = 600; // a pause, long enough for the preview to follow
 
 double msSince(const QElapsedTimer &timer)
 {
@@ -1098,6 +1110,133 @@ int runHtml(int sizeMiB)
     return 0;
 }
 
+// Waits, running the program, until the clock reads `due` ms; late when the
+// program was busy then, as a typist's key would be.
+void waitUntil(const QElapsedTimer &clock, double due)
+{
+    for (double left = due - msSince(clock); left > 0; left = due - msSince(clock)) {
+        QEventLoop loop;
+        QTimer::singleShot(std::max(1, int(left)), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+struct PacedTyping {
+    std::vector<double> keys;     // from when each key was due to its repaint
+    std::vector<double> catchUps; // from the last key before a pause to the page drawn
+    int pagesDrawn = 0;
+};
+
+// Types at kPacedKeyMs a key, with a pause after every kPacedBurst keys.
+PacedTyping typePaced(SciEditor *editor, PreviewPane *pane)
+{
+    PacedTyping out;
+    const QString letters = QStringLiteral("жыпрокалдэ");
+    QElapsedTimer clock;
+    clock.start();
+    double lastKey = 0;
+    bool waiting = false;
+    const QMetaObject::Connection drawn = QObject::connect(pane, &PreviewPane::pageDrawn, [&] {
+        ++out.pagesDrawn;
+        if (waiting)
+            out.catchUps.push_back(msSince(clock) - lastKey);
+        waiting = false;
+    });
+    double due = 0;
+    for (int i = 0; i < kPacedKeystrokes; ++i) {
+        due += (i > 0 && i % kPacedBurst == 0) ? kPacedPauseMs : kPacedKeyMs;
+        waitUntil(clock, due);
+        const QString text = letters.mid(i % letters.size(), 1);
+        const int key = text.toUpper().at(0).unicode();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(editor, &press);
+        QApplication::sendEvent(editor, &release);
+        editor->viewport()->repaint();
+        QCoreApplication::processEvents();
+        lastKey = msSince(clock);
+        out.keys.push_back(lastKey - due);
+        waiting = true;
+    }
+    waitUntil(clock, due + kPacedPauseMs);
+    QObject::disconnect(drawn);
+    return out;
+}
+
+// The page beside the document while typing: a page small enough to follow
+// the text, and a large document whose page waits for its button.
+int runPreview(int sizeMiB)
+{
+    QTemporaryDir dir;
+    const QString pagePath = dir.filePath(QStringLiteral("page.html"));
+    const QString largePath = dir.filePath(QStringLiteral("large.html"));
+    if (!dir.isValid() || !makeHtmlFile(pagePath, kPreviewPageKiB * 1024) || !makeHtmlFile(largePath, sizeMiB * kMiB)) {
+        std::printf("cannot write the documents\n");
+        return 0;
+    }
+    std::printf("== typing with the HTML preview on: a %d KB page, and the middle of a %d MB document ==\n", kPreviewPageKiB,
+                sizeMiB);
+    std::printf("  (a key every %d ms, a %d ms pause after every %d keys, %d keys; the page follows %d ms after the last key)\n",
+                kPacedKeyMs, kPacedPauseMs, kPacedBurst, kPacedKeystrokes, PreviewPane::kFollowDelayMs);
+    BenchWindow window(dir.path());
+    showAndWait(window);
+    window.openFilter = 2;
+    window.findChild<QAction *>(QStringLiteral("mnuViewPreview"))->setChecked(true);
+    for (const QString &path : {pagePath, largePath}) {
+        double openMs = 0;
+        SciEditor *editor = openAndPaint(window, path, openMs);
+        if (!editor)
+            return 0;
+        PreviewPane *pane = window.preview();
+        if (pane->isHidden() || pane->document() == nullptr) {
+            std::printf("  ! the preview does not follow the document\n");
+            return 0;
+        }
+        const bool large = path == largePath;
+        const long middleLine = sci(editor, Sci::SCI_LINEFROMPOSITION, sci(editor, Sci::SCI_GETLENGTH) / 2);
+        editor->setFocus();
+        editor->goToPosition(sci(editor, Sci::SCI_FINDCOLUMN, middleLine, 30));
+        QCoreApplication::processEvents();
+        waitForColour(editor);
+        const PacedTyping typed = typePaced(editor, pane);
+        const double p95 = percentile(typed.keys, 0.95);
+        if (large) {
+            std::printf("  keystroke in the middle of %d MB, its preview on the button %6.2f ms median, %.2f ms p95, worst %.2f   [%s] p95 under %.0f ms\n",
+                        sizeMiB, median(typed.keys), p95, *std::max_element(typed.keys.begin(), typed.keys.end()),
+                        verdict(p95 < kKeystrokeP95Ms), kKeystrokeP95Ms);
+            if (typed.pagesDrawn)
+                std::printf("  ! the large document's page was drawn %d times while typing\n", typed.pagesDrawn);
+            QElapsedTimer timer;
+            timer.start();
+            pane->refresh();
+            std::printf("    (its page drawn on the button in %.0f ms)\n", msSince(timer));
+        } else {
+            std::printf("  keystroke in a %d KB page, live preview %6.2f ms median, %.2f ms p95, worst %.2f   [%s] p95 under %.0f ms\n",
+                        kPreviewPageKiB, median(typed.keys), p95, *std::max_element(typed.keys.begin(), typed.keys.end()),
+                        verdict(p95 < kKeystrokeP95Ms), kKeystrokeP95Ms);
+            if (typed.catchUps.empty()) {
+                std::printf("  ! the page was never drawn again while typing\n");
+            } else {
+                const double worst = *std::max_element(typed.catchUps.begin(), typed.catchUps.end());
+                std::printf("  preview drawn after typing stops     %9.0f ms median, worst %.0f of %zu pauses   [%s] within %.0f ms\n",
+                            median(typed.catchUps), worst, typed.catchUps.size(), verdict(worst <= kPreviewCatchUpMs),
+                            kPreviewCatchUpMs);
+                std::vector<double> draws;
+                for (int run = 0; run < 5; ++run) {
+                    QElapsedTimer timer;
+                    timer.start();
+                    pane->refresh();
+                    draws.push_back(msSince(timer));
+                }
+                std::printf("    (drawing the page alone: %.0f ms median of 5)\n", median(draws));
+            }
+        }
+        closeAndFree(window);
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
 // Every size, each in a child process.
 int runAll(const QString &program)
 {
@@ -1111,6 +1250,7 @@ int runAll(const QString &program)
     runs << QStringList{QStringLiteral("50"), QStringLiteral("--encodings")};
     runs << QStringList{QStringLiteral("100"), QStringLiteral("--encodings")};
     runs << QStringList{QStringLiteral("50"), QStringLiteral("--html")};
+    runs << QStringList{QString::number(kHtmlTypingMiB), QStringLiteral("--preview")};
     for (const QStringList &arguments : runs) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -1140,7 +1280,7 @@ int main(int argc, char *argv[])
         bool ok = false;
         const int size = args.at(1).toInt(&ok);
         if (!ok || size < 1 || size > 1500) {
-            std::fprintf(stderr, "usage: %s [size in MB, 1..1500 [--keys-only | --journal-paste | --find | --encodings | --html]]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [size in MB, 1..1500 [--keys-only | --journal-paste | --find | --encodings | --html | --preview]]\n", argv[0]);
             return 2;
         }
         if (args.contains(QLatin1String("--journal-paste")))
@@ -1151,6 +1291,8 @@ int main(int argc, char *argv[])
             return runEncodings(size);
         if (args.contains(QLatin1String("--html")))
             return runHtml(size);
+        if (args.contains(QLatin1String("--preview")))
+            return runPreview(size);
         return runSize(size, args.contains(QLatin1String("--keys-only")));
     }
     return runAll(QCoreApplication::applicationFilePath());

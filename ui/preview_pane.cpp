@@ -2,8 +2,10 @@
 
 #include "document.h"
 #include "document_form.h"
+#include "preview_html.h"
 #include "sci_editor.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -177,6 +179,9 @@ void PreviewPane::refresh()
     m_refresh->setVisible(large);
     setNote(large ? kLargeDocumentNote : QString());
     updateFolder();
+    // A large page takes a second or more to draw.
+    if (large)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
     QByteArray bytes;
     bytes.reserve(length);
     for (const QByteArrayView piece : editor->textPieces(0, length))
@@ -185,9 +190,11 @@ void PreviewPane::refresh()
     QScrollBar *horizontal = m_browser->horizontalScrollBar();
     const int top = vertical->value();
     const int left = horizontal->value();
-    m_browser->setHtml(QString::fromUtf8(bytes));
+    m_browser->setHtml(QString::fromUtf8(PreviewHtml(bytes)));
     vertical->setValue(top);
     horizontal->setValue(left);
+    if (large)
+        QApplication::restoreOverrideCursor();
     Q_EMIT pageDrawn();
 }
 
