@@ -16,6 +16,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QMimeData;
+class Spelling;
 
 // main_form: the frame of the program, and the window toolkit its logic uses.
 class MainForm : public QMainWindow, public Toolkit {
@@ -75,6 +76,9 @@ public:
 
     void showAbout();
 
+    // The spell checker of every document window.
+    Spelling &spelling() const { return *m_spelling; }
+
     // The program's icon, every size it comes in.
     static QIcon programIcon();
 
@@ -101,6 +105,9 @@ private:
     void createFormatMenus(QMenu *tools);
     // The format choices and the status bar's panel follow the active document.
     void updateFormatControls();
+    // The Tools menu's spelling item, after the format choices, and the
+    // status bar's notice of spelling's failures.
+    void createSpellingItem(QMenu *tools);
 
     MainLogic m_logic;
     QMdiArea *m_mdi;
@@ -121,4 +128,5 @@ private:
     QList<QAction *> m_encodingActions; // in the order of kEncodings
     QList<QAction *> m_lineEndActions;
     QList<QMenu *> m_formatMenus;
+    Spelling *m_spelling = nullptr;
 };
