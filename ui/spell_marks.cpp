@@ -80,9 +80,10 @@ bool SpellMarks::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::Resize && !m_typingTimer.isActive())
             m_scrollTimer.start();
         // The text a load left is looked at once it is drawn.
-        if (event->type() == QEvent::Paint && m_loaded && !m_typingTimer.isActive()) {
+        if (event->type() == QEvent::Paint && m_loaded) {
             m_loaded = false;
-            m_scrollTimer.start();
+            if (!m_typingTimer.isActive())
+                m_scrollTimer.start();
         }
     }
     return QObject::eventFilter(watched, event);
@@ -103,7 +104,7 @@ void SpellMarks::setSpelling(Spelling *spelling)
         clearAll();
         checkNow();
     });
-    if (spelling->checker())
+    if (spelling->checker() && m_editor.textLength() > 0)
         m_scrollTimer.start();
 }
 
@@ -116,6 +117,10 @@ void SpellMarks::checkNow()
         clearAll();
         return;
     }
+    // A file still being read, or read and not drawn yet: its first paint
+    // asks for the look (see eventFilter).
+    if (m_loaded)
+        return;
     const QList<std::pair<qint64, qint64>> parts = stretches();
     if (parts.isEmpty())
         return;
