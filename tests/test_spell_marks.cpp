@@ -97,6 +97,7 @@ private Q_SLOTS:
     void addAndSkip();
     void personalListUnwritable();
     void itemStateAcrossStarts();
+    void stateUnwritable();
     void noDictionaries();
 
 private:
@@ -370,8 +371,10 @@ void TestSpellMarks::itemStateAcrossStarts()
         form.logic().startUp();
         QAction *item = child<QAction>(form, QStringLiteral("mnuToolSpelling"));
         QVERIFY(!item->isChecked());
-        waitLoaded(form.spelling());
-        QVERIFY(form.spelling().isReady());
+        // Off, the dictionaries are not read until it is turned on.
+        form.spelling().load();
+        QTest::qWait(SpellMarks::kTypingDelayMs * 3);
+        QVERIFY(!form.spelling().isReady());
         QCOMPARE(form.spelling().checker(), nullptr);
         auto *window = static_cast<DocumentForm *>(form.activeDocumentWindow());
         window->textBox().setText(u8("Он сдесь был\r\n"));
@@ -383,6 +386,25 @@ void TestSpellMarks::itemStateAcrossStarts()
     }
     QCOMPARE(readFile(dir.filePath(QStringLiteral("prefences.ini"))), preferences);
     QCOMPARE(readFile(dir.filePath(QStringLiteral("font.ini"))), font);
+}
+
+// spelling.ini cannot be written (a folder of that name stands there): the
+// choice holds for this run, and the status bar says so.
+void TestSpellMarks::stateUnwritable()
+{
+    Checking p;
+    QVERIFY(QDir(p.dir.path()).mkdir(Spelling::kStateFile));
+    QAction *item = p.action("mnuToolSpelling");
+    QVERIFY(item->isChecked());
+    item->trigger();
+    QVERIFY(!p.spelling().isEnabled());
+    auto *note = child<QLabel>(*p.form, QStringLiteral("spellingNote"));
+    QVERIFY(note->isVisible());
+    QVERIFY2(note->text().startsWith(QStringLiteral("Проверка орфографии выключена только до конца работы программы: "
+                                                    "Не удалось записать файл ")),
+             qPrintable(note->text()));
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(p.form->messages, QStringList());
 }
 
 // No dictionaries in the folders looked through: the item cannot be chosen

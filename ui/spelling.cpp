@@ -46,7 +46,15 @@ void Spelling::setDictionaryFolders(const QStringList &folders)
 
 void Spelling::load()
 {
-    if (m_loadStarted || !m_dictionaries.any())
+    m_loadWanted = true;
+    // Off, the memory of the dictionaries (some 20 MiB) waits until it is on.
+    if (m_enabled)
+        startLoading();
+}
+
+void Spelling::startLoading()
+{
+    if (m_loadStarted || !m_loadWanted || !m_dictionaries.any())
         return;
     m_loadStarted = true;
     const SpellDictionaries dictionaries = m_dictionaries;
@@ -70,6 +78,8 @@ void Spelling::setEnabled(bool enabled)
     if (enabled == m_enabled)
         return;
     m_enabled = enabled;
+    if (enabled)
+        startLoading();
     const QString error = WriteWholeFile(SettingsFilePath(m_settingsDirectory, kStateFile), enabled ? "1\r\n" : "0\r\n");
     if (!error.isEmpty())
         tellOnce(m_toldState, QStringLiteral("Проверка орфографии %1 только до конца работы программы: %2")

@@ -27,7 +27,8 @@ public:
     void setDictionaryFolders(const QStringList &folders);
     bool dictionariesFound() const { return m_dictionaries.any(); }
 
-    // Starts reading the dictionaries, once; stateChanged() when they are read.
+    // Starts reading the dictionaries, once; stateChanged() when they are
+    // read. With checking off they are read when it is turned on.
     void load();
     bool isReady() const { return m_checker != nullptr; }
 
@@ -60,12 +61,14 @@ Q_SIGNALS:
     void notice(const QString &text);
 
 private:
+    void startLoading();
     void adopt(const std::shared_ptr<SpellChecker> &checker);
     void tellOnce(bool &told, const QString &text);
 
     QString m_settingsDirectory;
     SpellDictionaries m_dictionaries;
     bool m_enabled = true;
+    bool m_loadWanted = false;
     bool m_loadStarted = false;
     std::shared_ptr<SpellChecker> m_checker;
     std::thread m_loader;
