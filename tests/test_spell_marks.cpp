@@ -89,6 +89,7 @@ private Q_SLOTS:
     void underlines_data();
     void underlines();
     void typedWordsChecked();
+    void longLineInSight();
     void contextMenu_data();
     void contextMenu();
     void contextMenuFromKeyboard();
@@ -156,6 +157,26 @@ void TestSpellMarks::typedWordsChecked()
     p.active()->textBox().select(5, 7);
     p.active()->textBox().replaceSelection(u8("з"));
     QTRY_COMPARE_WITH_TIMEOUT(markedWords(p.active()), QStringList(), 5000);
+}
+
+// A line longer than SpellMarks::kLongLine is looked at about the columns in
+// sight only: the word in its middle, never in sight, is never underlined.
+void TestSpellMarks::longLineInSight()
+{
+    Checking p;
+    waitLoaded(p.spelling());
+    QVERIFY(p.spelling().isReady());
+    QByteArray line = "сдесь ";
+    for (int i = 0; i < 20000; ++i)
+        line += i == 10000 ? "ошибкаа " : "слово ";
+    line += "приветсвие";
+    QVERIFY(line.size() > 2 * SpellMarks::kLongLine);
+    p.active()->textBox().setText(line);
+    QTRY_COMPARE_WITH_TIMEOUT(markedWords(p.active()), QStringList{"сдесь"}, 5000);
+    p.editor()->goToPosition(line.size());
+    QTRY_COMPARE_WITH_TIMEOUT(markedWords(p.active()), (QStringList{"сдесь", "приветсвие"}), 5000);
+    const auto [from, to] = p.active()->spellMarks()->checkedRange();
+    QVERIFY2(to - from < SpellMarks::kLongLine, qPrintable(QStringLiteral("%1..%2").arg(from).arg(to)));
 }
 
 // On an underlined word the corrections come first, then the user's list

@@ -166,7 +166,10 @@ QList<std::pair<qint64, qint64>> SpellMarks::stretches() const
             if (runStart >= 0)
                 parts.append({runStart, start});
             runStart = -1;
-            parts.append(longLineStretch(line, start, end));
+            // Only in sight, where the editor has laid it out to draw it;
+            // out of sight it waits until it is scrolled into view.
+            if (line >= firstShown && line <= lastShown)
+                parts.append(longLineStretch(line, start, end));
         } else if (runStart < 0) {
             runStart = start;
         }
@@ -179,16 +182,17 @@ QList<std::pair<qint64, qint64>> SpellMarks::stretches() const
 
 std::pair<qint64, qint64> SpellMarks::longLineStretch(qint64 line, qint64 start, qint64 end) const
 {
-    // The columns in sight and a screen's width either side, found from the
-    // width of a character of the editor's font (a guess where it is not of
-    // fixed width; the screen either side makes up for it).
-    const long charWidth = std::max(1L, long(m_editor.SendScintilla(Sci::SCI_TEXTWIDTH, Sci::STYLE_DEFAULT, "n")));
-    const long offset = long(m_editor.SendScintilla(Sci::SCI_GETXOFFSET));
+    // The columns in sight and a screen's width either side, as the editor
+    // lays the line out to draw it (wrapping is off: a line is one row).
+    const long height = std::max(1L, long(m_editor.SendScintilla(Sci::SCI_TEXTHEIGHT, static_cast<unsigned long>(line))));
+    const long top = long(m_editor.SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE));
+    const long y = long(line - top) * height + height / 2;
     const long width = std::max(1, m_editor.viewport()->width());
-    const long firstColumn = std::max(0L, (offset - width) / charWidth);
-    const long lastColumn = (offset + 2 * width) / charWidth + 1;
-    qint64 from = m_editor.SendScintilla(Sci::SCI_FINDCOLUMN, static_cast<unsigned long>(line), firstColumn);
-    qint64 to = m_editor.SendScintilla(Sci::SCI_FINDCOLUMN, static_cast<unsigned long>(line), lastColumn);
+    qint64 from = m_editor.SendScintilla(Sci::SCI_POSITIONFROMPOINT, static_cast<unsigned long>(0), y);
+    qint64 to = m_editor.SendScintilla(Sci::SCI_POSITIONFROMPOINT, static_cast<unsigned long>(width), y);
+    const qint64 shown = std::max<qint64>(to - from, 256);
+    from = std::clamp(from - shown, start, end);
+    to = std::clamp(to + shown, from, end);
     // Whole runs of non-space bytes only, as far as a few KiB reach.
     static constexpr qint64 kReach = 4096;
     if (from > start) {

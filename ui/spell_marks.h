@@ -31,7 +31,8 @@ public:
     static constexpr int kTypingDelayMs = 150;
     // After a scroll or a resize: soon, but once for a burst of them.
     static constexpr int kScrollDelayMs = 15;
-    // A line longer than this is looked at only about the columns in sight.
+    // A line longer than this is looked at only about the columns in sight,
+    // and only while it is in sight.
     static constexpr qint64 kLongLine = 64 * 1024;
 
     // The program's checker; none: nothing is underlined.
