@@ -2,6 +2,7 @@
 #include "main_form.h"
 #include "russian.h"
 #include "settings.h"
+#include "spelling.h"
 
 #include <QApplication>
 #include <QDir>
@@ -102,6 +103,9 @@ int main(int argc, char *argv[])
     // and its progress shows over the window.
     window.show();
     whenDrawn(window, [&window, &line] {
+        // The dictionaries are read in a thread of their own, while the files
+        // named are read here; the windows check their text once they are in.
+        window.spelling().load();
         if (!line.error.isEmpty()) {
             print(stderr, QString(line.error).replace(QLatin1Char('\r'), QLatin1Char('\n')) + QLatin1Char('\n'));
             window.messageBox(line.error, kProductName, Toolkit::Icon::Error, Toolkit::Buttons::Ok);

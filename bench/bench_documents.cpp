@@ -23,6 +23,10 @@
 //                            100 KB page whose preview follows the text, and
 //                            in the middle of a 10 MB one whose preview waits
 //                            for its button
+//   bench_documents 100 --spelling
+//                            reads the dictionaries, opens the document with
+//                            spelling on and off, types in its middle, and
+//                            pages down through it, each page looked at
 //   bench_documents 100 --keys-only
 //                            opens the 100 MB document and only types, without
 //                            and with accessibility (scripts/bench runs this
@@ -45,6 +49,9 @@
 #include "sci_accessible.h"
 #include "sci_editor.h"
 #include "sci_text_box.h"
+#include "spell_checker.h"
+#include "spell_marks.h"
+#include "spelling.h"
 #include "tag_match.h"
 #include "text_maker.h"
 
@@ -100,6 +107,13 @@ constexpr int kPacedKeystrokes = 240;
 constexpr int kPacedKeyMs = 80;   // a quick typist: twelve keys a second
 constexpr int kPacedBurst = 20;   // keys between pauses
 constexpr int kPacedPauseMs = 600; // a pause, long enough for the preview to follow
+constexpr double kDictionariesMs = 150.0; // both spelling dictionaries read
+constexpr double kSpellOpenCost = 1.02;   // an open with spelling on, beside one with it off
+constexpr double kSpellCheckMs = 16.0;    // one look at the text in sight and a screen either side
+constexpr double kSpellPageMs = 50.0;     // a page down to the new page looked at
+constexpr int kSpellOpenRounds = 5;
+constexpr int kSpellChecks = 30;
+constexpr int kSpellPages = 30;
 
 double msSince(const QElapsedTimer &timer)
 {
@@ -1237,6 +1251,157 @@ int runPreview(int sizeMiB)
     return 0;
 }
 
+// Runs the event loop until spelling has looked at the text in sight (10 s
+// at most); how long that took.
+double waitForSpelling(SciEditor *editor, SpellMarks *marks, std::pair<qint64, qint64> before)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const auto done = [&] {
+        const auto [from, to] = editor->visibleRange();
+        const auto checked = marks->checkedRange();
+        return checked != before && checked.first <= from && checked.second >= to;
+    };
+    while (!done() && timer.elapsed() < 10000)
+        QCoreApplication::processEvents();
+    if (!done())
+        std::printf("  ! spelling did not look at the text in sight within 10 s\n");
+    return msSince(timer);
+}
+
+// The dictionaries read; the document opened with spelling on and off
+// (medians of rounds that take turns); typing in its middle and one look at
+// the text in sight there; and pages down, each to the new page looked at.
+int runSpelling(int sizeMiB)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("document.txt"));
+    if (!dir.isValid() || !makeFile(source, sizeMiB * kMiB)) {
+        std::printf("cannot write the document\n");
+        return 0;
+    }
+    std::printf("== spelling in a %d MB document (%lld bytes, Windows-1251, CR LF) ==\n", sizeMiB, QFileInfo(source).size());
+    const SpellDictionaries dictionaries = FindDictionaries(SystemDictionaryFolders());
+    if (!dictionaries.russian.found() || !dictionaries.english.found()) {
+        std::printf("  ! the Russian and English dictionaries are not installed (hunspell-ru, hunspell-en-us)\n");
+        return 0;
+    }
+    std::vector<double> reads;
+    qint64 dictionaryKiB = 0;
+    for (int run = 0; run < 3; ++run) {
+        const qint64 before = procStatusKiB(QStringLiteral("self"), "VmRSS");
+        QElapsedTimer timer;
+        timer.start();
+        auto checker = std::make_unique<SpellChecker>(dictionaries, QString());
+        reads.push_back(msSince(timer));
+        // The first read's: later ones reuse the memory the first freed.
+        if (run == 0)
+            dictionaryKiB = procStatusKiB(QStringLiteral("self"), "VmRSS") - before;
+    }
+    const double readMs = median(reads);
+    std::printf("  both dictionaries read               %9.1f ms  median of 3   [%s] under %.0f ms (%.1f MiB of memory)\n", readMs,
+                verdict(readMs < kDictionariesMs), kDictionariesMs, double(dictionaryKiB) / 1024);
+
+    BenchWindow window(dir.path());
+    showAndWait(window);
+    Spelling &spelling = window.spelling();
+    QElapsedTimer loading;
+    loading.start();
+    spelling.load();
+    while (!spelling.isReady() && loading.elapsed() < 10000)
+        QCoreApplication::processEvents();
+    if (!spelling.isReady()) {
+        std::printf("  ! the dictionaries were not read within 10 s\n");
+        return 0;
+    }
+    std::printf("    (read in their own thread after the window was shown, ready %.1f ms after)\n", msSince(loading));
+
+    // Opens with spelling on and off, one of each first, not counted.
+    std::vector<double> onOpens;
+    std::vector<double> offOpens;
+    std::vector<double> firstLooks;
+    for (int round = -1; round < kSpellOpenRounds; ++round) {
+        for (const bool on : {round % 2 == 0, round % 2 != 0}) {
+            spelling.setEnabled(on);
+            double ms = 0;
+            SciEditor *editor = openAndPaint(window, source, ms);
+            auto *form = dynamic_cast<DocumentForm *>(window.activeDocumentWindow());
+            if (!editor || !form) {
+                std::printf("the open command made no window\n");
+                return 0;
+            }
+            if (on) {
+                const double lookMs = waitForSpelling(editor, form->spellMarks(), {0, 0});
+                if (round >= 0)
+                    firstLooks.push_back(lookMs);
+                if (form->spellMarks()->marks().isEmpty())
+                    std::printf("  ! nothing was underlined in the document's first page\n");
+            }
+            if (round >= 0)
+                (on ? onOpens : offOpens).push_back(ms);
+            closeAndFree(window);
+        }
+    }
+    const double onMs = median(onOpens);
+    const double offMs = median(offOpens);
+    std::printf("  open command to first paint, spelling off %6.1f ms  median of %d\n", offMs, kSpellOpenRounds);
+    std::printf("  the same, spelling on                %9.1f ms  %5.3fx   [%s] within %.2fx\n", onMs, onMs / offMs,
+                verdict(onMs <= kSpellOpenCost * offMs), kSpellOpenCost);
+    std::printf("    (the opens ranged %.1f to %.1f ms off, %.1f to %.1f ms on; the first page looked at %.1f ms after the paint, median)\n",
+                *std::min_element(offOpens.begin(), offOpens.end()), *std::max_element(offOpens.begin(), offOpens.end()),
+                *std::min_element(onOpens.begin(), onOpens.end()), *std::max_element(onOpens.begin(), onOpens.end()),
+                median(firstLooks));
+
+    // Typing in the middle, spelling on.
+    spelling.setEnabled(true);
+    double ms = 0;
+    SciEditor *editor = openAndPaint(window, source, ms);
+    auto *form = dynamic_cast<DocumentForm *>(window.activeDocumentWindow());
+    SpellMarks *marks = form->spellMarks();
+    waitForSpelling(editor, marks, {0, 0});
+    const qint64 middleLine = editor->lineFromPosition(editor->textLength() / 2);
+    editor->setFocus();
+    editor->goToLine(middleLine);
+    waitForSpelling(editor, marks, marks->checkedRange());
+    const std::vector<double> keys = typeKeys(editor);
+    const double p95 = percentile(keys, 0.95);
+    std::printf("  keystroke in the middle + repaint    %9.2f ms median, %.2f ms p95 of %d   [%s] p95 under %.0f ms\n",
+                median(keys), p95, kKeystrokes, verdict(p95 < kKeystrokeP95Ms), kKeystrokeP95Ms);
+    // What the look that follows a pause costs the event loop there.
+    std::vector<double> checks;
+    for (int run = 0; run < kSpellChecks; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        marks->checkNow();
+        checks.push_back(msSince(timer));
+    }
+    const double checkP95 = percentile(checks, 0.95);
+    const auto [checkFrom, checkTo] = marks->checkedRange();
+    std::printf("  one look at the text in sight +- a screen %4.2f ms median, %.2f ms p95 of %d   [%s] p95 under %.0f ms (%lld bytes, %lld underlined in the document)\n",
+                median(checks), checkP95, kSpellChecks, verdict(checkP95 < kSpellCheckMs), kSpellCheckMs,
+                checkTo - checkFrom, qint64(marks->marks().size()));
+
+    // Pages down from the middle, each to the new page looked at.
+    std::vector<double> pages;
+    for (int page = 0; page < kSpellPages; ++page) {
+        const auto before = marks->checkedRange();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_PageDown, Qt::NoModifier);
+        QElapsedTimer timer;
+        timer.start();
+        QApplication::sendEvent(editor, &press);
+        QApplication::sendEvent(editor, &release);
+        editor->viewport()->repaint();
+        waitForSpelling(editor, marks, before);
+        pages.push_back(msSince(timer));
+    }
+    const double pageP95 = percentile(pages, 0.95);
+    std::printf("  page down to the new page looked at  %9.1f ms median, %.1f ms p95 of %d   [%s] p95 within %.0f ms\n",
+                median(pages), pageP95, kSpellPages, verdict(pageP95 <= kSpellPageMs), kSpellPageMs);
+    std::fflush(stdout);
+    return 0;
+}
+
 // Every size, each in a child process.
 int runAll(const QString &program)
 {
@@ -1251,6 +1416,7 @@ int runAll(const QString &program)
     runs << QStringList{QStringLiteral("100"), QStringLiteral("--encodings")};
     runs << QStringList{QStringLiteral("50"), QStringLiteral("--html")};
     runs << QStringList{QString::number(kHtmlTypingMiB), QStringLiteral("--preview")};
+    runs << QStringList{QString::number(kSizesMiB.last()), QStringLiteral("--spelling")};
     for (const QStringList &arguments : runs) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -1280,7 +1446,7 @@ int main(int argc, char *argv[])
         bool ok = false;
         const int size = args.at(1).toInt(&ok);
         if (!ok || size < 1 || size > 1500) {
-            std::fprintf(stderr, "usage: %s [size in MB, 1..1500 [--keys-only | --journal-paste | --find | --encodings | --html | --preview]]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [size in MB, 1..1500 [--keys-only | --journal-paste | --find | --encodings | --html | --preview | --spelling]]\n", argv[0]);
             return 2;
         }
         if (args.contains(QLatin1String("--journal-paste")))
@@ -1293,6 +1459,8 @@ int main(int argc, char *argv[])
             return runHtml(size);
         if (args.contains(QLatin1String("--preview")))
             return runPreview(size);
+        if (args.contains(QLatin1String("--spelling")))
+            return runSpelling(size);
         return runSize(size, args.contains(QLatin1String("--keys-only")));
     }
     return runAll(QCoreApplication::applicationFilePath());

@@ -114,7 +114,8 @@ private Q_SLOTS:
                                                "mnuInsertWatermark=&Закладка=Ctrl+G", "mnuInsertBreak=Р&азрыв строки=Ctrl+R",
                                                "mnuInsertHor=&Горизонтальная линия=Ctrl+L"};
         QTest::newRow("tools") << "mnuTool" << "&Сервис" << QStringList{"mnuToolOptions=&Параметры...=F8", "mnuToolLine1==",
-                                                                   "mnuToolEncoding=&Кодировка=", "mnuToolLineEnds=Концы &строк="};
+                                                                   "mnuToolEncoding=&Кодировка=", "mnuToolLineEnds=Концы &строк=",
+                                                                   "mnuToolLine2==", "mnuToolSpelling=Проверка &орфографии=F6"};
         QTest::newRow("window") << "mnuWindow" << "&Окно"
                                 << QStringList{"mnuWindowNew=&Новое=", "mnuWindowLine1==", "mnuWinCascade=&Каскадом=",
                                                "mnuWindowTileVer=Упорядочить &вертикально=", "mnuWindowTitleHor=Упорядочить &горизонтально=",

@@ -10,6 +10,7 @@
 class HtmlMarkup;
 class SciEditor;
 class SciTextBox;
+class SpellMarks;
 
 // A document window, text_form or html_form: one text box that fills it.
 class DocumentForm : public QWidget, public DocumentWindow {
@@ -36,6 +37,8 @@ public:
     SciEditor *editor() const { return m_editor; }
     // An HTML window's markup colours and tag marks; none in a text window.
     HtmlMarkup *markup() const { return m_markup.get(); }
+    // The underlines of misspelt words, in either kind of window.
+    SpellMarks *spellMarks() const { return m_spellMarks.get(); }
 
 Q_SIGNALS:
     void formatChanged();
@@ -51,6 +54,7 @@ private:
     SciEditor *m_editor;
     std::unique_ptr<SciTextBox> m_text;
     std::unique_ptr<HtmlMarkup> m_markup;
+    std::unique_ptr<SpellMarks> m_spellMarks;
     bool m_modified = false;
     bool m_closed = false;
     TextFormat m_format;

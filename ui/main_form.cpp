@@ -17,6 +17,8 @@
 #include "preview_pane.h"
 #include "progress_box.h"
 #include "sci_editor.h"
+#include "spell_marks.h"
+#include "spelling.h"
 #include "tool_form.h"
 
 #include <QActionGroup>
@@ -247,6 +249,7 @@ void MainForm::createMenus()
 
     createFormatMenus(menus.value(QStringLiteral("mnuTool")));
     createPreview(menus.value(QStringLiteral("mnuView")));
+    createSpellingItem(menus.value(QStringLiteral("mnuTool")));
 
     QAction *status = findChild<QAction *>(QStringLiteral("mnuViewStatus"));
     status->setCheckable(true);
@@ -355,6 +358,41 @@ bool MainForm::openInWebBrowser(const QUrl &url)
 bool MainForm::openInBrowser(const QString &path)
 {
     return openInWebBrowser(QUrl::fromLocalFile(path));
+}
+
+void MainForm::createSpellingItem(QMenu *tools)
+{
+    m_spelling = new Spelling(m_logic.programDirectory(), this);
+    tools->addSeparator()->setObjectName(QStringLiteral("mnuToolLine2"));
+    QAction *item = tools->addAction(QStringLiteral("Проверка &орфографии"));
+    item->setObjectName(QStringLiteral("mnuToolSpelling"));
+    item->setShortcut(Qt::Key_F6);
+    item->setCheckable(true);
+    item->setChecked(m_spelling->isEnabled());
+    connect(item, &QAction::toggled, m_spelling, &Spelling::setEnabled);
+    // Without dictionaries the item says why it cannot be used.
+    const auto showAvailability = [this, item] {
+        const bool found = m_spelling->dictionariesFound();
+        item->setEnabled(found);
+        item->setStatusTip(found ? QString() : Spelling::missingDictionariesText());
+    };
+    showAvailability();
+    connect(m_spelling, &Spelling::availabilityChanged, this, showAvailability);
+
+    // A failure to write spelling's files, told in the status bar: a label
+    // takes no focus, so the typing goes on where it was.
+    auto *note = new QLabel(this);
+    note->setObjectName(QStringLiteral("spellingNote"));
+    note->setTextFormat(Qt::PlainText);
+    note->setFocusPolicy(Qt::NoFocus);
+    note->hide();
+    statusBar()->addPermanentWidget(note);
+    connect(m_spelling, &Spelling::notice, note, [note](const QString &text) {
+        note->setText(text);
+        note->setToolTip(text);
+        note->setAccessibleName(text);
+        note->show();
+    });
 }
 
 void MainForm::updateFormatControls()
@@ -558,6 +596,7 @@ void MainForm::setClipboardText(const QString &text)
 DocumentWindow *MainForm::createDocumentWindow(DocumentKind kind)
 {
     auto *form = new DocumentForm(kind, [this](DocumentWindow *window) { return m_logic.mayCloseWindow(window); });
+    form->spellMarks()->setSpelling(m_spelling);
     // Whether there is anything to undo is asked once the edit is made.
     connect(form->editor(), &SciEditor::edited, &m_undoState, qOverload<>(&QTimer::start));
     // A key of undo or redo right after a keystroke finds them up to date.

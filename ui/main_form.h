@@ -16,11 +16,11 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QMimeData;
-
-// main_form: the frame of the program, and the window toolkit its logic uses.
 class PreviewPane;
 class QSplitter;
+class Spelling;
 
+// main_form: the frame of the program, and the window toolkit its logic uses.
 class MainForm : public QMainWindow, public Toolkit {
     Q_OBJECT
 
@@ -83,6 +83,8 @@ public:
 
     // A page or file in the user's web browser; false when none could be started.
     static bool openInWebBrowser(const QUrl &url);
+    // The spell checker of every document window.
+    Spelling &spelling() const { return *m_spelling; }
 
     // The program's icon, every size it comes in.
     static QIcon programIcon();
@@ -115,6 +117,9 @@ private:
     void createPreview(QMenu *view);
     void showPreview(bool shown);
     void updateViewActions();
+    // The Tools menu's spelling item, after the format choices, and the
+    // status bar's notice of spelling's failures.
+    void createSpellingItem(QMenu *tools);
 
     MainLogic m_logic;
     QMdiArea *m_mdi;
@@ -139,4 +144,5 @@ private:
     QList<QAction *> m_encodingActions; // in the order of kEncodings
     QList<QAction *> m_lineEndActions;
     QList<QMenu *> m_formatMenus;
+    Spelling *m_spelling = nullptr;
 };

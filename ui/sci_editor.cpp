@@ -507,17 +507,27 @@ void SciEditor::mouseDoubleClickEvent(QMouseEvent *event)
 void SciEditor::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu menu(this);
-    const bool hasSelection = hasSelectedText();
-    menu.addAction(QStringLiteral("Отменить"), this, &SciEditor::undo)->setEnabled(isUndoAvailable());
-    menu.addAction(QStringLiteral("Повторить"), this, &SciEditor::redo)->setEnabled(isRedoAvailable());
-    menu.addSeparator();
-    menu.addAction(QStringLiteral("Вырезать"), this, &SciEditor::cut)->setEnabled(hasSelection);
-    menu.addAction(QStringLiteral("Копировать"), this, &QsciScintilla::copy)->setEnabled(hasSelection);
-    menu.addAction(QStringLiteral("Вставить"), this, &SciEditor::paste);
-    menu.addAction(QStringLiteral("Удалить"), this, &SciEditor::removeSelectedText)->setEnabled(hasSelection);
-    menu.addSeparator();
-    menu.addAction(QStringLiteral("Выделить все"), this, [this] { selectAll(true); });
+    // The text under the mouse, or at the caret when the keyboard asked.
+    const qint64 position = event->reason() == QContextMenuEvent::Mouse ? positionFromPointClose(event->pos()) : currentPosition();
+    fillContextMenu(&menu, position);
     menu.exec(event->globalPos());
+}
+
+void SciEditor::fillContextMenu(QMenu *menu, qint64 position)
+{
+    Q_EMIT contextMenuOpening(menu, position);
+    if (!menu->isEmpty())
+        menu->addSeparator();
+    const bool hasSelection = hasSelectedText();
+    menu->addAction(QStringLiteral("Отменить"), this, &SciEditor::undo)->setEnabled(isUndoAvailable());
+    menu->addAction(QStringLiteral("Повторить"), this, &SciEditor::redo)->setEnabled(isRedoAvailable());
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Вырезать"), this, &SciEditor::cut)->setEnabled(hasSelection);
+    menu->addAction(QStringLiteral("Копировать"), this, &QsciScintilla::copy)->setEnabled(hasSelection);
+    menu->addAction(QStringLiteral("Вставить"), this, &SciEditor::paste);
+    menu->addAction(QStringLiteral("Удалить"), this, &SciEditor::removeSelectedText)->setEnabled(hasSelection);
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Выделить все"), this, [this] { selectAll(true); });
 }
 
 void SciEditor::dragEnterEvent(QDragEnterEvent *event)

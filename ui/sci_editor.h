@@ -7,6 +7,8 @@
 #include <QByteArrayView>
 #include <QList>
 
+class QMenu;
+
 // The editing widget of a document window, set up so that an edit costs the
 // same in a small and in a huge document (no accessibility walk over the
 // whole text), with one plain selection only, a Russian context menu, and the
@@ -111,6 +113,11 @@ public:
     // any path missed.
     void settleEdits();
 
+    // The context menu's items for the text at position (-1: none there):
+    // first those that listeners of contextMenuOpening() add, then the
+    // editing commands.
+    void fillContextMenu(QMenu *menu, qint64 position);
+
 public Q_SLOTS:
     // Each told of its edits as soon as they are made (the context menu's
     // actions among their callers).
@@ -132,6 +139,9 @@ Q_SIGNALS:
     void edited(qint64 position, qint64 removed, QByteArrayView inserted, bool load);
     // A key of the menus was pressed here and is about to go to them.
     void menuKeyComing();
+    // The context menu is being filled for the text at position (-1: none):
+    // connect directly and add items for it to the menu; they come first.
+    void contextMenuOpening(QMenu *menu, qint64 position);
 
 protected:
     bool event(QEvent *event) override;
