@@ -139,7 +139,10 @@ void PreviewPane::follow(DocumentForm *document)
         updateFolder();
         edited();
     });
-    m_connections << connect(document, &QObject::destroyed, this, [this] { follow(nullptr); });
+    m_connections << connect(document, &QObject::destroyed, this, [this] {
+        m_document = nullptr;
+        follow(nullptr);
+    });
     if (document->editor()->textLength() > kLiveLimit) {
         updateFolder();
         setNote(kLargeDocumentNote);

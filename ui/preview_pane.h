@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPointer>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QWidget>
@@ -91,7 +90,9 @@ private:
     PreviewBrowser *m_browser;
     QLabel *m_note;
     QPushButton *m_refresh;
-    QPointer<DocumentForm> m_document;
+    // Cleared when the window goes; a QPointer would look at it as a
+    // DocumentForm while its QWidget part tells that it is going.
+    DocumentForm *m_document = nullptr;
     QList<QMetaObject::Connection> m_connections;
     QTimer m_follow;
 };
