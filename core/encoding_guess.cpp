@@ -1,6 +1,7 @@
 #include "encoding.h"
 
 #include "code_pages.h"
+#include "html_scan.h"
 
 #include <QByteArrayView>
 
@@ -201,51 +202,6 @@ bool startsWithAt(QByteArrayView text, qsizetype at, QByteArrayView word)
     return at + word.size() <= text.size() && text.sliced(at, word.size()).compare(word, Qt::CaseInsensitive) == 0;
 }
 
-struct Attribute {
-    QByteArray name; // lower case
-    QByteArray value;
-};
-
-// The attribute at `at` inside a tag, moving `at` past it; nothing at the
-// tag's end.
-std::optional<Attribute> nextAttribute(QByteArrayView text, qsizetype &at)
-{
-    while (at < text.size() && (isSpace(text[at]) || text[at] == '/'))
-        ++at;
-    if (at >= text.size() || text[at] == '>')
-        return std::nullopt;
-    Attribute attribute;
-    while (at < text.size() && text[at] != '=' && text[at] != '>' && text[at] != '/' && !isSpace(text[at])) {
-        attribute.name += char(QChar::toLower(uint(static_cast<unsigned char>(text[at]))));
-        ++at;
-    }
-    if (attribute.name.isEmpty()) {
-        // a lone '=' or the like: skip it
-        ++at;
-        return attribute;
-    }
-    while (at < text.size() && isSpace(text[at]))
-        ++at;
-    if (at >= text.size() || text[at] != '=')
-        return attribute;
-    ++at;
-    while (at < text.size() && isSpace(text[at]))
-        ++at;
-    if (at < text.size() && (text[at] == '"' || text[at] == '\'')) {
-        const char quote = text[at++];
-        const qsizetype close = text.indexOf(quote, at);
-        const qsizetype end = close < 0 ? text.size() : close;
-        attribute.value = text.sliced(at, end - at).toByteArray();
-        at = close < 0 ? end : end + 1;
-        return attribute;
-    }
-    const qsizetype from = at;
-    while (at < text.size() && !isSpace(text[at]) && text[at] != '>')
-        ++at;
-    attribute.value = text.sliced(from, at - from).toByteArray();
-    return attribute;
-}
-
 // The label after "charset=" in a content attribute: "text/html; charset=koi8-r".
 QByteArray charsetInContent(QByteArrayView content)
 {
@@ -330,14 +286,15 @@ std::optional<Encoding> DeclaredEncoding(QByteArrayView html)
             bool contentType = false;
             QByteArray charset;
             QByteArray fromContent;
-            while (const auto attribute = nextAttribute(text, at)) {
-                if (xml && attribute->name == "encoding")
-                    charset = attribute->value;
-                else if (meta && attribute->name == "charset" && charset.isEmpty())
-                    charset = attribute->value;
-                else if (meta && attribute->name == "http-equiv")
+            while (const auto attribute = NextHtmlAttribute(text, at)) {
+                const auto is = [&](const char *name) { return attribute->name.compare(name, Qt::CaseInsensitive) == 0; };
+                if (xml && is("encoding"))
+                    charset = attribute->value.toByteArray();
+                else if (meta && is("charset") && charset.isEmpty())
+                    charset = attribute->value.toByteArray();
+                else if (meta && is("http-equiv"))
                     contentType = attribute->value.trimmed().compare("content-type", Qt::CaseInsensitive) == 0;
-                else if (meta && attribute->name == "content" && fromContent.isEmpty())
+                else if (meta && is("content") && fromContent.isEmpty())
                     fromContent = charsetInContent(attribute->value);
             }
             // A tag the 4 KB cut declares nothing: its value may be cut too.

@@ -235,3 +235,46 @@ QList<std::pair<qint64, qint64>> StyleSheetRanges(const HtmlText &text, qint64 v
     }
     return ranges;
 }
+
+std::optional<HtmlAttribute> NextHtmlAttribute(QByteArrayView text, qsizetype &at)
+{
+    HtmlAttribute attribute;
+    attribute.start = at;
+    while (at < text.size() && (isSpace(text[at]) || text[at] == '/'))
+        ++at;
+    if (at >= text.size() || text[at] == '>')
+        return std::nullopt;
+    const qsizetype nameStart = at;
+    while (at < text.size() && text[at] != '=' && text[at] != '>' && text[at] != '/' && !isSpace(text[at]))
+        ++at;
+    if (at == nameStart) {
+        // A lone '=' or the like: passed over.
+        attribute.end = ++at;
+        return attribute;
+    }
+    attribute.name = text.sliced(nameStart, at - nameStart);
+    attribute.end = at;
+    while (at < text.size() && isSpace(text[at]))
+        ++at;
+    if (at >= text.size() || text[at] != '=') {
+        at = attribute.end;
+        return attribute;
+    }
+    ++at;
+    while (at < text.size() && isSpace(text[at]))
+        ++at;
+    if (at < text.size() && (text[at] == '"' || text[at] == '\'')) {
+        const char quote = text[at++];
+        const qsizetype close = text.indexOf(quote, at);
+        const qsizetype valueEnd = close < 0 ? text.size() : close;
+        attribute.value = text.sliced(at, valueEnd - at);
+        at = close < 0 ? valueEnd : valueEnd + 1;
+    } else {
+        const qsizetype valueStart = at;
+        while (at < text.size() && !isSpace(text[at]) && text[at] != '>')
+            ++at;
+        attribute.value = text.sliced(valueStart, at - valueStart);
+    }
+    attribute.end = at;
+    return attribute;
+}

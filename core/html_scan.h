@@ -11,6 +11,7 @@
 #include <QList>
 
 #include <limits>
+#include <optional>
 #include <utility>
 
 // The text from byte position `from` on, in the pieces it was read in.
@@ -104,3 +105,16 @@ private:
 // (which should lie far enough before visibleFrom to know whether that falls
 // inside a <style> element).
 QList<std::pair<qint64, qint64>> StyleSheetRanges(const HtmlText &text, qint64 visibleFrom, qint64 visibleTo);
+
+// An attribute of a tag, read from bytes held in one piece.
+struct HtmlAttribute {
+    QByteArrayView name;  // as written; empty for a stray sign, such as a lone '='
+    QByteArrayView value; // without its quotes; empty when it has none
+    qsizetype start = 0;  // where the spaces before its name begin
+    qsizetype end = 0;    // just after its name, or after its value and closing quote
+};
+
+// The attribute at `at` inside a tag (after the tag's name), moving `at` past
+// it; nothing at the tag's '>' or the end of the bytes. A '>' inside a quoted
+// value does not end the tag.
+std::optional<HtmlAttribute> NextHtmlAttribute(QByteArrayView text, qsizetype &at);
