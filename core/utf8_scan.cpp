@@ -71,6 +71,21 @@ constexpr char kOverlong4 = 1 << 6;  // F0 80-8F
 constexpr char kTwoConts = char(1 << 7); // a continuation after a continuation: fine only as a third or fourth byte
 constexpr char kCarry = kTooShort | kTooLong | kTwoConts;
 
+// The line breaks of a block of `width` bytes, told by its masks of CR and
+// LF bytes (bit k for byte k), as tallyLineBytes counts them a byte at a
+// time.
+__attribute__((target("popcnt"), always_inline)) inline void tallyMasks(quint32 cr, quint32 lf, int width, LineTally &tally)
+{
+    if (cr | lf) {
+        const int breaks = std::popcount(cr) + std::popcount(lf);
+        tally.breaks += breaks;
+        tally.extra += breaks - 2 * std::popcount(cr & (lf >> 1));
+        if (tally.afterCr && (lf & 1))
+            tally.extra -= 2;
+    }
+    tally.afterCr = (cr >> (width - 1)) & 1;
+}
+
 struct Checker {
     __m128i error = _mm_setzero_si128();
     __m128i previous = _mm_setzero_si128();
@@ -228,16 +243,8 @@ __attribute__((target("avx2,popcnt"))) bool wellFormedWideBlocks(const unsigned 
             }
         }
         if constexpr (Tallied) {
-            const quint32 cr = quint32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r'))));
-            const quint32 lf = quint32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'))));
-            if (cr | lf) {
-                const int breaks = std::popcount(cr) + std::popcount(lf);
-                tally.breaks += breaks;
-                tally.extra += breaks - 2 * std::popcount(cr & (lf >> 1));
-                if (tally.afterCr && (lf & 1))
-                    tally.extra -= 2;
-            }
-            tally.afterCr = (cr >> 31) & 1;
+            tallyMasks(quint32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')))),
+                       quint32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n')))), 32, tally);
         }
     }
     if (i < n) {
@@ -269,16 +276,8 @@ bool wideAvailable()
 
 __attribute__((target("ssse3,popcnt"), always_inline)) inline void tallyBlock(__m128i v, LineTally &tally)
 {
-    const unsigned cr = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
-    const unsigned lf = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
-    if (cr | lf) {
-        const int breaks = std::popcount(cr) + std::popcount(lf);
-        tally.breaks += breaks;
-        tally.extra += breaks - 2 * std::popcount(cr & (lf >> 1));
-        if (tally.afterCr && (lf & 1))
-            tally.extra -= 2;
-    }
-    tally.afterCr = (cr >> 15) & 1;
+    tallyMasks(quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')))),
+               quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))), 16, tally);
 }
 
 __attribute__((target("ssse3,popcnt"), always_inline)) inline void countBlock(__m128i v, Census &census)
