@@ -9,6 +9,7 @@
 
 #include "fuzz_check.h"
 #include "text_search.h"
+#include "token_search_model.h"
 
 #include <QList>
 #include <QString>
@@ -27,19 +28,6 @@ const QStringList &tokens()
         QStringLiteral(" "), QStringLiteral("."), QStringLiteral("\r\n"), QStringLiteral("€"),
     };
     return all;
-}
-
-QString canonical(const QString &token, const SearchOptions &options)
-{
-    QString folded = options.matchCase ? token : token.toCaseFolded();
-    if (options.yoAsYe)
-        folded.replace(QChar(0x0451), QChar(0x0435)).replace(QChar(0x0401), QChar(0x0415));
-    return folded;
-}
-
-bool isWordToken(const QString &token)
-{
-    return token.size() == 1 && (token[0].isLetterOrNumber() || token[0] == u'_');
 }
 
 // The text in two pieces around `split`.
@@ -68,9 +56,7 @@ QByteArray describe(const QList<SearchMatch> &matches)
     return out;
 }
 
-struct Found {
-    QList<SearchMatch> all, first, last;
-};
+using Found = TokenSearchModel::Matches;
 
 Found search(const TextSearch &search, const SearchText &text, qint64 from, qint64 to)
 {
@@ -137,63 +123,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (pattern.size() < patternLength)
         return 0;
 
-    QList<qint64> offsets{0}; // of each token, and of the end
-    QByteArray bytes;
-    for (const QString &token : text) {
-        bytes += token.toUtf8();
-        offsets << bytes.size();
-    }
+    const TokenSearchModel model(text, pattern, options);
+    const QByteArray &bytes = model.bytes();
     const qsizetype n = text.size();
-    const qsizetype m = pattern.size();
-    auto matchesAt = [&](qsizetype i) {
-        if (i + m > n)
-            return false;
-        for (qsizetype k = 0; k < m; ++k)
-            if (canonical(text[i + k], options) != canonical(pattern[k], options))
-                return false;
-        return !options.wholeWord
-               || ((i == 0 || !isWordToken(text[i - 1])) && (i + m == n || !isWordToken(text[i + m])));
-    };
-    auto match = [&](qsizetype i) {
-        SearchMatch found;
-        found.start = offsets[i];
-        found.end = offsets[i + m];
-        return found;
-    };
     const qsizetype fromToken = n ? data[2] % (n + 1) : 0;
     const qsizetype toToken = fromToken + (n - fromToken ? data[3] % (n - fromToken + 1) : 0);
-    Found expected;
-    for (qsizetype i = 0; i + m <= n;) {
-        if (matchesAt(i)) {
-            expected.all << match(i);
-            i += m;
-        } else {
-            ++i;
-        }
-    }
-    for (qsizetype i = fromToken; i + m <= toToken; ++i) {
-        if (matchesAt(i)) {
-            if (expected.first.isEmpty())
-                expected.first << match(i);
-            expected.last = {match(i)};
-        }
-    }
+    const Found expected = model.matches(fromToken, toToken);
 
     // The gap anywhere, inside a character too when the byte says so: the
     // pieces start at characters in the editor, but the search must not care.
     const qsizetype split = bytes.isEmpty() ? 0 : (data[2] * 256 + data[3]) % (bytes.size() + 1);
     const SearchText searched = splitText(bytes, split);
-    const qint64 from = offsets[fromToken];
-    const qint64 to = offsets[toToken];
+    const qint64 from = model.offset(fromToken);
+    const qint64 to = model.offset(toToken);
     const TextSearch literal(pattern.join(QString()), options);
     checkSame(search(literal, searched, from, to), expected);
 
-    QString escaped;
-    for (const QString &token : pattern)
-        escaped += token == QStringLiteral(".") || token == QStringLiteral(" ") ? QStringLiteral("\\") + token : token;
     SearchOptions regexOptions = options;
     regexOptions.regex = true;
-    const TextSearch regex(escaped, regexOptions);
+    const TextSearch regex(model.regexPattern(), regexOptions);
     checkSame(search(regex, searched, from, to), expected);
 
     // The input's own bytes as the text: whatever they hold, every match lies

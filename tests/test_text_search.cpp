@@ -5,6 +5,7 @@
 // can neither lose nor invent a match.
 
 #include "text_search.h"
+#include "token_search_model.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -572,98 +573,40 @@ private Q_SLOTS:
     }
 
 private:
-    static QString canonical(const QString &token, int flags)
-    {
-        QString folded = (flags & MatchCase) ? token : token.toCaseFolded();
-        if (flags & YoAsYe)
-            folded.replace(QChar(0x0451), QChar(0x0435)).replace(QChar(0x0401), QChar(0x0415));
-        return folded;
-    }
-    static bool isWordToken(const QString &token)
-    {
-        return token.size() == 1 && (token[0].isLetterOrNumber() || token[0] == u'_');
-    }
-    // The pattern for a regular expression: its signs escaped, its letters as they are.
-    static QString asRegex(const QStringList &pattern)
-    {
-        QString out;
-        for (const QString &token : pattern)
-            out += token == QStringLiteral(".") || token == QStringLiteral(" ") ? QStringLiteral("\\") + token : token;
-        return out;
-    }
-
     void compareWithNaive(const QStringList &text, const QStringList &pattern, int flags, QRandomGenerator &random)
     {
-        QList<qint64> offsets{0}; // byte offset of each token, and of the end
-        QByteArray bytes;
-        for (const QString &token : text) {
-            bytes += token.toUtf8();
-            offsets << bytes.size();
-        }
+        const TokenSearchModel model(text, pattern, optionsOf(flags));
+        const QByteArray &bytes = model.bytes();
         const qsizetype n = text.size();
-        const qsizetype m = pattern.size();
-        auto matchesAt = [&](qsizetype i) {
-            if (i + m > n)
-                return false;
-            for (qsizetype k = 0; k < m; ++k)
-                if (canonical(text[i + k], flags) != canonical(pattern[k], flags))
-                    return false;
-            if (flags & WholeWord)
-                return (i == 0 || !isWordToken(text[i - 1])) && (i + m == n || !isWordToken(text[i + m]));
-            return true;
-        };
         auto describe = [&](const QList<SearchMatch> &found) {
             QStringList parts;
             for (const SearchMatch &match : found)
                 parts << QStringLiteral("%1-%2").arg(match.start).arg(match.end);
             return parts.join(u' ');
         };
-        auto reference = [&](qsizetype i) {
-            SearchMatch match;
-            match.start = offsets[i];
-            match.end = offsets[i + m];
-            return match;
-        };
-
-        QList<SearchMatch> every;
-        for (qsizetype i = 0; i + m <= n;) {
-            if (matchesAt(i)) {
-                every << reference(i);
-                i += m;
-            } else {
-                ++i;
-            }
-        }
         const qsizetype fromToken = random.bounded(int(n + 1));
         const qsizetype toToken = fromToken + random.bounded(int(n - fromToken + 1));
-        QList<SearchMatch> first, last;
-        for (qsizetype i = fromToken; i + m <= toToken; ++i) {
-            if (matchesAt(i)) {
-                if (first.isEmpty())
-                    first << reference(i);
-                last = {reference(i)};
-            }
-        }
+        const TokenSearchModel::Matches expected = model.matches(fromToken, toToken);
 
         const QList<qsizetype> starts = characterStarts(bytes);
         const qsizetype split = starts[int(random.bounded(starts.size()))];
         SplitText pieces(bytes, split);
         const SearchText searched = pieces.text();
-        const TextSearch search(flags & Regex ? asRegex(pattern) : pattern.join(QString()), optionsOf(flags));
+        const TextSearch search(flags & Regex ? model.regexPattern() : pattern.join(QString()), optionsOf(flags));
         const QString context = QStringLiteral("text «%1», pattern «%2», flags %3, split at %4, range %5-%6: ")
                                     .arg(text.join(QString()), pattern.join(QString()))
                                     .arg(flags)
                                     .arg(split)
-                                    .arg(offsets[fromToken])
-                                    .arg(offsets[toToken]);
+                                    .arg(model.offset(fromToken))
+                                    .arg(model.offset(toToken));
         QCOMPARE(context + describe(runSearch(search, searched, Direction::All, 0, bytes.size())),
-                 context + describe(every));
-        const qint64 from = offsets[fromToken];
-        const qint64 to = offsets[toToken];
+                 context + describe(expected.all));
+        const qint64 from = model.offset(fromToken);
+        const qint64 to = model.offset(toToken);
         QCOMPARE(context + describe(runSearch(search, searched, Direction::Forward, from, to)),
-                 context + describe(first));
+                 context + describe(expected.first));
         QCOMPARE(context + describe(runSearch(search, searched, Direction::Backward, from, to)),
-                 context + describe(last));
+                 context + describe(expected.last));
     }
 };
 
