@@ -120,23 +120,11 @@ double msSince(const QElapsedTimer &timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// The writes to disk in particular vary from run to run.
+// The writes to disk in particular vary from run to run: the median of three.
 template<typename Work>
 double medianOfThree(Work work)
 {
-    std::vector<double> runs;
-    for (int run = 0; run < 3; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        runs.push_back(msSince(timer));
-    }
-    return median(runs);
-}
-
-const char *verdict(bool pass)
-{
-    return pass ? "PASS" : "MISS";
+    return medianMs(work, 3);
 }
 
 // A main window whose file dialogs answer at once and whose messages go to

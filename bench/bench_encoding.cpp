@@ -24,30 +24,11 @@
 
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <vector>
 
 namespace {
 
-constexpr int kRuns = 5;
 constexpr qsizetype kPiece = 1 << 20;
-
-double medianMs(const std::function<void()> &run)
-{
-    std::vector<double> ms;
-    for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    return median(ms);
-}
-
-const char *verdict(bool pass)
-{
-    return pass ? "PASS" : "MISS";
-}
 
 void row(const char *label, double ms, const QByteArray &judged = {})
 {
@@ -90,6 +71,24 @@ Texts makeTexts(qint64 utf8Bytes)
     return t;
 }
 
+// The file decoded in pieces into a buffer made as large as was measured.
+void decode(const QByteArray &file, Encoding encoding, qint64 size, QByteArray &buffer)
+{
+    buffer.resize(0);
+    buffer.reserve(size);
+    TextDecoder decoder(encoding);
+    QByteArray decoded;
+    decoded.reserve(kPiece * 3 + 16);
+    for (qsizetype at = 0; at < file.size(); at += kPiece) {
+        decoded.resize(0);
+        decoder.feed(QByteArrayView(file).sliced(at, std::min(kPiece, file.size() - at)), decoded);
+        buffer.append(decoded);
+    }
+    decoded.resize(0);
+    decoder.finish(decoded);
+    buffer.append(decoded);
+}
+
 // An open as the editor does it: the pass that guesses and measures, then
 // the one that decodes into a buffer of the measured size.
 struct Opened {
@@ -104,19 +103,7 @@ Opened open(const QByteArray &file, QByteArray &buffer)
         sniffer.feed(QByteArrayView(file).sliced(at, std::min(kPiece, file.size() - at)));
     const Encoding encoding = sniffer.guess();
     const qint64 size = sniffer.textSize();
-    buffer.resize(0);
-    buffer.reserve(size);
-    TextDecoder decoder(encoding);
-    QByteArray decoded;
-    decoded.reserve(kPiece * 3 + 16);
-    for (qsizetype at = 0; at < file.size(); at += kPiece) {
-        decoded.resize(0);
-        decoder.feed(QByteArrayView(file).sliced(at, std::min(kPiece, file.size() - at)), decoded);
-        buffer.append(decoded);
-    }
-    decoded.resize(0);
-    decoder.finish(decoded);
-    buffer.append(decoded);
+    decode(file, encoding, size, buffer);
     return {encoding, size};
 }
 
@@ -127,19 +114,7 @@ qint64 measureAndDecode(const QByteArray &file, Encoding encoding, QByteArray &b
     for (qsizetype at = 0; at < file.size(); at += kPiece)
         measure.feed(QByteArrayView(file).sliced(at, std::min(kPiece, file.size() - at)));
     measure.finish();
-    buffer.resize(0);
-    buffer.reserve(measure.size());
-    TextDecoder decoder(encoding);
-    QByteArray decoded;
-    decoded.reserve(kPiece * 3 + 16);
-    for (qsizetype at = 0; at < file.size(); at += kPiece) {
-        decoded.resize(0);
-        decoder.feed(QByteArrayView(file).sliced(at, std::min(kPiece, file.size() - at)), decoded);
-        buffer.append(decoded);
-    }
-    decoded.resize(0);
-    decoder.finish(decoded);
-    buffer.append(decoded);
+    decode(file, encoding, measure.size(), buffer);
     return measure.size();
 }
 

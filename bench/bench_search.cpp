@@ -21,13 +21,11 @@
 
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <string.h>
 #include <vector>
 
 namespace {
 
-constexpr int kRuns = 5;
 
 // The text in one allocation with a gap, as the editing widget keeps it.
 // pieces() reads it in place; contiguous() moves the gap out of the way
@@ -109,28 +107,11 @@ qint64 memmemCount(const GapBuffer &buffer, const QByteArray &word)
     return found;
 }
 
-double medianMs(const std::function<void()> &run)
-{
-    std::vector<double> ms;
-    for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    return median(ms);
-}
-
 // "  label   12.3 ms  notes", the label padded in characters (it holds Cyrillic).
 void printRow(const char *label, double ms, const QByteArray &notes)
 {
     std::printf("  %s %9.3f ms  %s\n", QString::fromUtf8(label).leftJustified(44).toUtf8().constData(), ms,
                 notes.constData());
-}
-
-const char *verdict(bool pass)
-{
-    return pass ? "PASS" : "MISS";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // What the benchmarks make of their samples, and a process's memory figures.
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
 
@@ -23,6 +24,25 @@ inline double percentile(std::vector<double> values, double fraction)
 inline double median(const std::vector<double> &values)
 {
     return percentile(values, 0.5);
+}
+
+// The median time of runs of the work, in milliseconds.
+template<typename Work>
+double medianMs(Work work, int runs = 5)
+{
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    return median(ms);
+}
+
+inline const char *verdict(bool pass)
+{
+    return pass ? "PASS" : "MISS";
 }
 
 // A line of /proc/<process>/status ("self" or a process id), in KiB; -1
