@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QCloseEvent>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QEvent>
@@ -11,6 +12,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 
 #include <limits>
@@ -104,6 +106,20 @@ void LiftLengthLimits(QWidget *root)
     for (QLineEdit *edit : root->findChildren<QLineEdit *>())
         if (edit->maxLength() == qtDefault)
             edit->setMaxLength(std::numeric_limits<int>::max());
+}
+
+QPushButton *MakeButton(QWidget *parent, const QString &objectName, const QString &caption)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(objectName);
+    return button;
+}
+
+QCheckBox *MakeCheckBox(QWidget *parent, const QString &objectName, const QString &caption)
+{
+    auto *box = new QCheckBox(caption, parent);
+    box->setObjectName(objectName);
+    return box;
 }
 
 QComboBox *MakePickList(QWidget *parent, const QString &objectName, const QStringList &rows)

@@ -9,9 +9,11 @@
 #include <functional>
 #include <optional>
 
+class QCheckBox;
 class QComboBox;
 class QDialog;
 class QLabel;
+class QPushButton;
 class QWidget;
 
 // Every dialog of the program: modal, a fixed border sized to its layout, no
@@ -22,6 +24,10 @@ void SetUpDialogFrame(QDialog *dialog, const QString &objectName, const QString 
 
 // Lets every line box under root that has Qt's default limit hold text of any length.
 void LiftLengthLimits(QWidget *root);
+
+// A button and a check box with their objectNames.
+QPushButton *MakeButton(QWidget *parent, const QString &objectName, const QString &caption);
+QCheckBox *MakeCheckBox(QWidget *parent, const QString &objectName, const QString &caption);
 
 // A drop-down list the user can only pick from.
 QComboBox *MakePickList(QWidget *parent, const QString &objectName, const QStringList &rows);

@@ -1,5 +1,6 @@
 #include "find_form.h"
 
+#include "dialog_frame.h"
 #include "document_form.h"
 #include "sci_editor.h"
 
@@ -32,31 +33,16 @@ QComboBox *historyBox(QWidget *parent, const QString &objectName)
     return box;
 }
 
-QCheckBox *checkBox(QWidget *parent, const QString &objectName, const QString &caption)
-{
-    auto *box = new QCheckBox(caption, parent);
-    box->setObjectName(objectName);
-    return box;
-}
-
-QPushButton *button(QWidget *parent, const QString &objectName, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(objectName);
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 FindForm::FindForm(FindCommands &commands, std::function<DocumentForm *()> activeDocument, QWidget *parent)
     : QDialog(parent), m_commands(commands), m_activeDocument(std::move(activeDocument)),
       m_find(historyBox(this, QStringLiteral("FindText"))), m_replace(historyBox(this, QStringLiteral("ReplaceText"))),
-      m_matchCase(checkBox(this, QStringLiteral("MatchCase"), QStringLiteral("С учетом регистра"))),
-      m_wholeWord(checkBox(this, QStringLiteral("WholeWord"), QStringLiteral("Слово целиком"))),
-      m_regex(checkBox(this, QStringLiteral("RegularExpression"), QStringLiteral("Регулярное выражение"))),
-      m_yoAsYe(checkBox(this, QStringLiteral("YoAsYe"), QStringLiteral("Е и Ё не различать"))),
-      m_inSelection(checkBox(this, QStringLiteral("InSelection"), QStringLiteral("Только в выделенном"))),
+      m_matchCase(MakeCheckBox(this, QStringLiteral("MatchCase"), QStringLiteral("С учетом регистра"))),
+      m_wholeWord(MakeCheckBox(this, QStringLiteral("WholeWord"), QStringLiteral("Слово целиком"))),
+      m_regex(MakeCheckBox(this, QStringLiteral("RegularExpression"), QStringLiteral("Регулярное выражение"))),
+      m_yoAsYe(MakeCheckBox(this, QStringLiteral("YoAsYe"), QStringLiteral("Е и Ё не различать"))),
+      m_inSelection(MakeCheckBox(this, QStringLiteral("InSelection"), QStringLiteral("Только в выделенном"))),
       m_down(new QRadioButton(QStringLiteral("Вниз"), this)), m_up(new QRadioButton(QStringLiteral("Вверх"), this)),
       m_status(new QLabel(this))
 {
@@ -83,12 +69,14 @@ FindForm::FindForm(FindCommands &commands, std::function<DocumentForm *()> activ
     directionRow->addWidget(m_down);
     directionRow->addWidget(m_up);
 
-    QPushButton *findNext = button(this, QStringLiteral("FindNext"), QStringLiteral("Найти далее"));
-    QPushButton *replace = button(this, QStringLiteral("Replace"), QStringLiteral("Заменить"));
-    QPushButton *replaceAll = button(this, QStringLiteral("ReplaceAll"), QStringLiteral("Заменить все"));
+    QPushButton *findNext = MakeButton(this, QStringLiteral("FindNext"), QStringLiteral("Найти далее"));
+    QPushButton *replace = MakeButton(this, QStringLiteral("Replace"), QStringLiteral("Заменить"));
+    QPushButton *replaceAll = MakeButton(this, QStringLiteral("ReplaceAll"), QStringLiteral("Заменить все"));
     QPushButton *everywhere =
-        button(this, QStringLiteral("ReplaceInAllDocuments"), QStringLiteral("Заменить во всех документах"));
-    QPushButton *close = button(this, QStringLiteral("Close"), QStringLiteral("Закрыть"));
+        MakeButton(this, QStringLiteral("ReplaceInAllDocuments"), QStringLiteral("Заменить во всех документах"));
+    QPushButton *close = MakeButton(this, QStringLiteral("Close"), QStringLiteral("Закрыть"));
+    for (QPushButton *each : {findNext, replace, replaceAll, everywhere, close})
+        each->setAutoDefault(false);
     // Enter in the boxes finds the next match.
     findNext->setDefault(true);
 

@@ -18,13 +18,6 @@
 
 namespace {
 
-QPushButton *MakeButton(QWidget *parent, const QString &objectName, const QString &caption)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(objectName);
-    return button;
-}
-
 // A narrow button for one character or two.
 QPushButton *MakeSmallButton(QWidget *parent, const QString &objectName, const QString &caption,
                              const QString &accessibleName)

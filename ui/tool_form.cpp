@@ -33,20 +33,6 @@ QStringList colourNames()
     return names;
 }
 
-QCheckBox *makeCheckBox(QWidget *parent, const QString &objectName, const QString &caption)
-{
-    auto *box = new QCheckBox(caption, parent);
-    box->setObjectName(objectName);
-    return box;
-}
-
-QPushButton *makeButton(QWidget *parent, const QString &objectName, const QString &caption)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(objectName);
-    return button;
-}
-
 // Sets a pick-only list to the row, or to no row when the row is out of range.
 void selectRow(QComboBox *list, int row)
 {
@@ -61,8 +47,8 @@ ToolForm::ToolForm(const OptionsState &state, Commit<OptionsState> applyOptions,
     auto *root = new QVBoxLayout(this);
 
     // The two tab buttons: push buttons that stay down, one down at a time.
-    auto *tabGeneral = makeButton(this, QStringLiteral("tab_general"), QStringLiteral("Главное"));
-    auto *tabColor = makeButton(this, QStringLiteral("tab_color"), QStringLiteral("Текст"));
+    auto *tabGeneral = MakeButton(this, QStringLiteral("tab_general"), QStringLiteral("Главное"));
+    auto *tabColor = MakeButton(this, QStringLiteral("tab_color"), QStringLiteral("Текст"));
     m_pages = new QButtonGroup(this);
     m_pages->setExclusive(true);
     for (QPushButton *tab : {tabGeneral, tabColor}) {
@@ -108,7 +94,7 @@ ToolForm::ToolForm(const OptionsState &state, Commit<OptionsState> applyOptions,
         frame2Layout->addWidget(button);
     }
     genLayout->addWidget(frame2);
-    m_autoSave = makeCheckBox(m_gen, QStringLiteral("AutoSave"), QStringLiteral("Автоматически сохранять файлы при закрытии"));
+    m_autoSave = MakeCheckBox(m_gen, QStringLiteral("AutoSave"), QStringLiteral("Автоматически сохранять файлы при закрытии"));
     genLayout->addWidget(m_autoSave);
     genLayout->addStretch();
     m_stack->addWidget(m_gen);
@@ -128,9 +114,9 @@ ToolForm::ToolForm(const OptionsState &state, Commit<OptionsState> applyOptions,
     frame1Layout->addWidget(m_face, 0, 1);
     frame1Layout->addWidget(MakeLabel(frame1, QStringLiteral("Label2"), QStringLiteral("Размер:"), m_size), 1, 0);
     frame1Layout->addWidget(m_size, 1, 1);
-    m_bold = makeCheckBox(frame1, QStringLiteral("B"), QStringLiteral("Жирный"));
-    m_italic = makeCheckBox(frame1, QStringLiteral("I"), QStringLiteral("Курсив"));
-    m_underline = makeCheckBox(frame1, QStringLiteral("U"), QStringLiteral("Подчеркнутый"));
+    m_bold = MakeCheckBox(frame1, QStringLiteral("B"), QStringLiteral("Жирный"));
+    m_italic = MakeCheckBox(frame1, QStringLiteral("I"), QStringLiteral("Курсив"));
+    m_underline = MakeCheckBox(frame1, QStringLiteral("U"), QStringLiteral("Подчеркнутый"));
     auto *boldItalic = new QHBoxLayout;
     boldItalic->addWidget(m_bold);
     boldItalic->addWidget(m_italic);
@@ -152,8 +138,8 @@ ToolForm::ToolForm(const OptionsState &state, Commit<OptionsState> applyOptions,
     textLayout->addWidget(frame3);
     m_stack->addWidget(m_text);
 
-    auto *applyButton = makeButton(this, QStringLiteral("Apply_button"), QStringLiteral("Применить"));
-    auto *cancelButton = makeButton(this, QStringLiteral("Cancel_button"), QStringLiteral("Отмена"));
+    auto *applyButton = MakeButton(this, QStringLiteral("Apply_button"), QStringLiteral("Применить"));
+    auto *cancelButton = MakeButton(this, QStringLiteral("Cancel_button"), QStringLiteral("Отмена"));
     applyButton->setDefault(true);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
