@@ -283,6 +283,8 @@ struct TextMeasure::State {
     QByteArray pending;
     bool wellFormed = true;
     bool nonAscii = false;
+    qint64 invalidRuns = 0;
+    qint64 invalidBytes = 0;
     // UTF-8 in the sniffer's pass: the bytes counted for a code page too
     qint64 bytesSeen = 0;
     std::optional<utf8scan::Census> census;
@@ -312,6 +314,8 @@ struct TextMeasure::State {
             size += 3;
             tally.afterCr = false;
             lineOpen = true;
+            ++invalidRuns;
+            invalidBytes += s.length;
             return;
         }
         size += s.length;
@@ -462,19 +466,24 @@ qint64 TextMeasure::size() const
     return m->size;
 }
 
-void TextMeasure::countAlso(Encoding codePage)
+void TextMeasure::countAlso()
 {
     m->census.emplace();
-    m->census->wide = State(codePage).wide;
 }
 
-TextMeasure TextMeasure::continuedAs(Encoding codePage) const
+void TextMeasure::countWideFrom(Encoding codePage, qint64 wideSoFar)
+{
+    m->census->wide = State(codePage).wide;
+    m->census->wideCount += wideSoFar;
+}
+
+TextMeasure TextMeasure::continuedAs(Encoding codePage, qint64 moreWide) const
 {
     // The line breaks are the same bytes either way, and the bytes held
     // back as a cut character are neither CR nor LF.
     TextMeasure measure(codePage);
     State &c = *measure.m;
-    c.size = m->bytesSeen + m->census->high + m->census->wideCount;
+    c.size = m->bytesSeen + m->census->high + m->census->wideCount + moreWide;
     c.bytesSeen = m->bytesSeen;
     c.tally = m->tally;
     c.lineOpen = m->lineOpen;
@@ -483,6 +492,17 @@ TextMeasure TextMeasure::continuedAs(Encoding codePage) const
         c.lineOpen = true;
     }
     return measure;
+}
+
+qint64 TextMeasure::invalidRuns() const
+{
+    return m->invalidRuns;
+}
+
+qint64 TextMeasure::wellFormedHighBytes() const
+{
+    // Every byte of an ill-formed run is past ASCII.
+    return m->census->high - m->invalidBytes;
 }
 
 bool TextMeasure::wellFormed() const

@@ -77,13 +77,72 @@ private:
     friend class EncodingSniffer;
     // The sniffer's one pass over a file that may be UTF-8 or an 8-bit code
     // page: a UTF-8 measure that also counts what the bytes would read as in
-    // the code page, and, once they are not UTF-8, the code page's measure
-    // of the same bytes, to go on with.
-    void countAlso(Encoding codePage);
-    TextMeasure continuedAs(Encoding codePage) const;
+    // a code page, and, once they are not UTF-8, the code page's measure of
+    // the same bytes, to go on with. Which code page may be told only later
+    // in the file: until countWideFrom() the bytes that are three bytes of
+    // UTF-8 in it are not counted, and wideSoFar (or moreWide) brings them.
+    void countAlso();
+    void countWideFrom(Encoding codePage, qint64 wideSoFar);
+    TextMeasure continuedAs(Encoding codePage, qint64 moreWide = 0) const;
+    // For UTF-8: the maximal ill-formed runs so far (each one U+FFFD, or
+    // bytes kept as they are), and, with countAlso() and after finish(), the
+    // bytes of well-formed characters past ASCII.
+    qint64 invalidRuns() const;
+    qint64 wellFormedHighBytes() const;
 
     struct State;
     std::unique_ptr<State> m;
+};
+
+// UTF-8 with a few bytes damaged is still UTF-8: a file is read as UTF-8
+// when its bytes are UTF-8 but for at most kMostInvalidUtf8Runs maximal
+// ill-formed runs, with at least kUtf8BytesPerInvalidRun bytes of well-formed
+// characters past ASCII for each of them (a stray 0xFF costs one run, a
+// Windows-1251 word one run a letter or so). Russian text in an 8-bit code
+// page is an ill-formed run nearly every letter: over the fortunes-ru texts
+// the most well-formed bytes a run are 0.001 in Windows-1251, 0.02 in KOI8-R
+// and 0.5 in CP866 (whose "р".."я" then "а".."п" make accidental three-byte
+// characters), and 3 in the worst single short fortune in CP866, against 32
+// here.
+inline constexpr int kMostInvalidUtf8Runs = 64;
+inline constexpr int kUtf8BytesPerInvalidRun = 32;
+
+// The letter statistics that tell Windows-1251, KOI8-R and CP866 apart in
+// Russian text, fed a file in order in pieces of any size. They read the
+// first 8192 bytes past ASCII, or fewer: as many as the first 64 KB hold if
+// that is at least 256; when it is less, they read on past the 64 KB until
+// they have 256 (a Russian half after an English one, a log), or the file
+// ends. What they read and where they stop depends on the bytes alone, never
+// on the pieces.
+class CodePageVote {
+public:
+    // Takes the bytes from where the last piece ended, as many as it needs.
+    void feed(QByteArrayView bytes);
+    // Whether the statistics have read all they need.
+    bool done() const { return m_done; }
+    // How many bytes of the file they read.
+    qint64 bytesRead() const { return m_read; }
+    // The likeliest code page for the bytes read: Windows-1251 when they
+    // cannot tell (no Russian letters, a letter or two over and over, or no
+    // reading that looks like Russian text).
+    Encoding likeliest() const;
+    // How many of the bytes read are three bytes long in UTF-8 in the code page.
+    qint64 wideBytes(Encoding codePage) const;
+
+private:
+    // One code page's reading so far: its cost as Russian text in half bits.
+    struct PageTally {
+        qint64 cost = 0;
+        qint64 wide = 0;
+        int previous = -1; // the letter before, or -1 at the edge of a word
+        int capitalsInRow = 0;
+    };
+    std::array<PageTally, 3> m_readings;
+    std::array<bool, 128> m_seen{};
+    int m_distinct = 0;
+    qint64 m_high = 0;
+    qint64 m_read = 0;
+    bool m_done = false;
 };
 
 // Everything the guess at a file's encoding needs, gathered while the file is
@@ -92,13 +151,18 @@ private:
 // In order: a byte-order mark; for an HTML file (.html, .htm, .hta), the
 // encoding its first 4 KB declare (a UTF-16 declared without a mark is
 // ignored: the declaration could only be read because the bytes are not
-// UTF-16); UTF-8 when the whole file is well-formed UTF-8 with at least one
-// character past ASCII; otherwise the likeliest of Windows-1251, KOI8-R and
-// CP866 for Russian text by the first 64 KB, Windows-1251 when they cannot
-// tell.
+// UTF-16); UTF-8 when the whole file is UTF-8 with at least one character
+// past ASCII, or UTF-8 with a few bytes damaged (kMostInvalidUtf8Runs);
+// otherwise the likeliest of Windows-1251, KOI8-R and CP866 for Russian text
+// by the letter statistics (CodePageVote: the first 64 KB, read on past them
+// while they hold too few letters to tell), Windows-1251 when they cannot
+// tell. The UTF-8 measure goes on to the end only while the file may still be
+// UTF-8; past kMostInvalidUtf8Runs nothing later can make it so, and the code
+// page's measure goes on alone.
 class EncodingSniffer {
 public:
     explicit EncodingSniffer(const QString &fileName);
+    EncodingSniffer(const EncodingSniffer &other);
     ~EncodingSniffer();
 
     // The file in order, in pieces of any size.
@@ -111,13 +175,19 @@ public:
 
 private:
     void settle();
-    void leaveUtf8IfBroken();
+    void feedUtf8(QByteArrayView bytes);
+    // The same sniffer as if the file were long enough to settle.
+    const EncodingSniffer &settled(std::optional<EncodingSniffer> &copy) const;
+    // What the UTF-8 measure of a whole file says: UTF-8, with a few bytes
+    // damaged at most.
+    static bool readsAsUtf8(TextMeasure utf8);
 
     bool m_html = false;
-    QByteArray m_head; // the first 64 KB
+    QByteArray m_head; // the first 64 KB, until the guess settles
     bool m_settled = false;
     std::optional<Encoding> m_marked; // by a byte-order mark or a declaration
-    Encoding m_codePage = Encoding::Windows1251;
+    CodePageVote m_vote;
+    qint64 m_utf8Fed = 0; // bytes fed to the UTF-8 measure
     // While the file may still be UTF-8: its UTF-8 measure, counting for the
     // code page too.
     std::optional<TextMeasure> m_utf8;
@@ -131,7 +201,8 @@ std::optional<Encoding> EncodingByMark(QByteArrayView bytes);
 // The encoding an HTML page's first bytes declare: <meta charset>, <meta
 // http-equiv="Content-Type" content="…; charset=…">, or <?xml … encoding="…"?>.
 std::optional<Encoding> DeclaredEncoding(QByteArrayView html);
-// The likeliest 8-bit code page of Russian text for these bytes.
+// The likeliest 8-bit code page of Russian text for these bytes, read from
+// the start as CodePageVote reads a file.
 Encoding LikeliestCodePage(QByteArrayView bytes);
 
 // Turns a file's bytes, fed in pieces of any size, into the program's text:

@@ -6,11 +6,18 @@
 #include <QByteArrayView>
 
 #include <array>
+#include <cstring>
 
 namespace {
 
 constexpr qsizetype kHeadBytes = 64 * 1024;
 constexpr qsizetype kDeclarationBytes = 4096;
+// Eight thousand bytes past ASCII tell the code pages apart beyond doubt;
+// more would only cost time.
+constexpr qint64 kEnoughHigh = 8192;
+// Past the head, the letter statistics read on until they have this many:
+// a few lines of Russian.
+constexpr qint64 kEnoughToTell = 256;
 
 // ---------------------------------------------------------------------------
 // Russian letter statistics
@@ -97,6 +104,7 @@ struct Reading {
         for (int b = 0; b < 256; ++b) {
             const char16_t u = page.toUnicode(static_cast<unsigned char>(b));
             kind[b] = classify(u);
+            wide[b] = page.utf8Length(static_cast<unsigned char>(b)) == 3;
         }
     }
 
@@ -149,45 +157,15 @@ struct Reading {
         return kOther;
     }
 
-    // The cost of the bytes as Russian text in this code page, in half bits.
-    qint64 cost(QByteArrayView bytes) const
-    {
-        qint64 total = 0;
-        int previous = kEdge;
-        int capitalsInRow = 0;
-        bool previousCapital = false;
-        for (const char c : bytes) {
-            const unsigned char k = kind[static_cast<unsigned char>(c)];
-            if (k < kSign) {
-                const int letter = k & kLetterMask;
-                const bool capital = (k & kCapital) != 0;
-                total += kPairCost[previous][letter];
-                if (capital && previous == kEdge)
-                    total += kCapitalStart;
-                else if (capital && !previousCapital)
-                    total += kCapitalInside;
-                else if (!capital && capitalsInRow >= 2)
-                    total += kSmallAfterCapitals;
-                capitalsInRow = capital ? capitalsInRow + 1 : 0;
-                previousCapital = capital;
-                previous = letter;
-                continue;
-            }
-            if (previous != kEdge)
-                total += kPairCost[previous][kEdge];
-            previous = kEdge;
-            capitalsInRow = 0;
-            previousCapital = false;
-            if (k == kBoxDrawing)
-                total += kGraphic;
-            else if (k == kOther)
-                total += kForeign;
-        }
-        if (previous != kEdge)
-            total += kPairCost[previous][kEdge];
-        return total;
-    }
+    // Bytes that are three bytes long in UTF-8 in this code page.
+    std::array<bool, 256> wide{};
 };
+
+const std::array<Reading, 3> &readings()
+{
+    static const std::array<Reading, 3> pages = {Reading(Windows1251Page()), Reading(Koi8rPage()), Reading(Cp866Page())};
+    return pages;
+}
 
 // ---------------------------------------------------------------------------
 // HTML declarations
@@ -327,48 +305,116 @@ std::optional<Encoding> DeclaredEncoding(QByteArrayView html)
     return std::nullopt;
 }
 
-Encoding LikeliestCodePage(QByteArrayView bytes)
+namespace {
+
+int pageIndex(Encoding codePage)
+{
+    return codePage == Encoding::Koi8R ? 1 : codePage == Encoding::Cp866 ? 2 : 0;
+}
+
+} // namespace
+
+void CodePageVote::feed(QByteArrayView bytes)
+{
+    const std::array<Reading, 3> &pages = readings();
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *end = p + bytes.size();
+    while (p < end && !m_done) {
+        if (*p < 0x80) {
+            // A run of ASCII is one edge of a word, whatever its length.
+            for (auto &r : m_readings) {
+                if (r.previous >= 0)
+                    r.cost += kPairCost[r.previous][kEdge];
+                r.previous = -1;
+                r.capitalsInRow = 0;
+            }
+            // Up to the next byte past ASCII, or to the end of the head when
+            // what it holds is enough to tell.
+            const unsigned char *stop = end;
+            if (m_high >= kEnoughToTell && m_read < kHeadBytes)
+                stop = std::min(end, p + (kHeadBytes - m_read));
+            const unsigned char *q = p;
+            for (quint64 w; stop - q >= 8 && (std::memcpy(&w, q, 8), (w & 0x8080808080808080ull) == 0);)
+                q += 8;
+            while (q < stop && *q < 0x80)
+                ++q;
+            m_read += q - p;
+            p = q;
+        } else {
+            const unsigned char b = *p++;
+            ++m_read;
+            ++m_high;
+            if (!m_seen[b - 0x80])
+                m_seen[b - 0x80] = true, ++m_distinct;
+            for (int i = 0; i < 3; ++i) {
+                PageTally &r = m_readings[i];
+                const unsigned char k = pages[i].kind[b];
+                r.wide += pages[i].wide[b];
+                if (k < kSign) {
+                    const int letter = k & kLetterMask;
+                    const bool capital = (k & kCapital) != 0;
+                    r.cost += kPairCost[r.previous < 0 ? kEdge : r.previous][letter];
+                    if (capital && r.previous < 0)
+                        r.cost += kCapitalStart;
+                    else if (capital && r.capitalsInRow == 0)
+                        r.cost += kCapitalInside;
+                    else if (!capital && r.capitalsInRow >= 2)
+                        r.cost += kSmallAfterCapitals;
+                    r.capitalsInRow = capital ? r.capitalsInRow + 1 : 0;
+                    r.previous = letter;
+                    continue;
+                }
+                if (r.previous >= 0)
+                    r.cost += kPairCost[r.previous][kEdge];
+                r.previous = -1;
+                r.capitalsInRow = 0;
+                if (k == kBoxDrawing)
+                    r.cost += kGraphic;
+                else if (k == kOther)
+                    r.cost += kForeign;
+            }
+        }
+        m_done = m_high == kEnoughHigh || (m_read >= kHeadBytes && m_high >= kEnoughToTell);
+    }
+}
+
+qint64 CodePageVote::wideBytes(Encoding codePage) const
+{
+    return m_readings[pageIndex(codePage)].wide;
+}
+
+Encoding CodePageVote::likeliest() const
 {
     constexpr int kFewestLetters = 3;
-    // Eight thousand bytes past ASCII tell the code pages apart beyond doubt;
-    // more would only cost time.
-    constexpr qsizetype kEnough = 8192;
-    bytes = bytes.first(std::min(bytes.size(), kHeadBytes));
-    qsizetype high = 0;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (static_cast<unsigned char>(bytes[i]) >= 0x80 && ++high == kEnough) {
-            bytes = bytes.first(i + 1);
-            break;
-        }
-    }
-    if (high == 0)
+    if (m_high == 0)
         return Encoding::Windows1251;
     // A run of one or two letters over and over (a test file, a line of
     // filler) says nothing of a language: too little to tell.
-    std::array<bool, 128> seen{};
-    int distinct = 0;
-    for (const char c : bytes)
-        if (const auto b = static_cast<unsigned char>(c); b >= 0x80 && !seen[b - 0x80])
-            seen[b - 0x80] = true, ++distinct;
-    if (distinct < kFewestLetters)
+    if (m_distinct < kFewestLetters)
         return Encoding::Windows1251;
-    static const Reading windows(Windows1251Page());
-    static const Reading koi8(Koi8rPage());
-    static const Reading dos(Cp866Page());
-    const qint64 windowsCost = windows.cost(bytes);
-    const qint64 koi8Cost = koi8.cost(bytes);
-    const qint64 dosCost = dos.cost(bytes);
+    std::array<qint64, 3> cost;
+    for (int i = 0; i < 3; ++i) {
+        const PageTally &r = m_readings[i];
+        cost[i] = r.cost + (r.previous >= 0 ? kPairCost[r.previous][kEdge] : 0);
+    }
     Encoding best = Encoding::Windows1251;
-    qint64 bestCost = windowsCost;
-    if (koi8Cost < bestCost)
-        best = Encoding::Koi8R, bestCost = koi8Cost;
-    if (dosCost < bestCost)
-        best = Encoding::Cp866, bestCost = dosCost;
-    if (bestCost > qint64(kMostPerByte) * high + kMargin)
+    qint64 bestCost = cost[0];
+    if (cost[1] < bestCost)
+        best = Encoding::Koi8R, bestCost = cost[1];
+    if (cost[2] < bestCost)
+        best = Encoding::Cp866, bestCost = cost[2];
+    if (bestCost > qint64(kMostPerByte) * m_high + kMargin)
         return Encoding::Windows1251;
-    if (best != Encoding::Windows1251 && windowsCost - bestCost < kMargin)
+    if (best != Encoding::Windows1251 && cost[0] - bestCost < kMargin)
         return Encoding::Windows1251;
     return best;
+}
+
+Encoding LikeliestCodePage(QByteArrayView bytes)
+{
+    CodePageVote vote;
+    vote.feed(bytes);
+    return vote.likeliest();
 }
 
 EncodingSniffer::EncodingSniffer(const QString &fileName)
@@ -376,6 +422,8 @@ EncodingSniffer::EncodingSniffer(const QString &fileName)
              || endsWithCaseBlind(fileName, QLatin1String(".hta")))
 {
 }
+
+EncodingSniffer::EncodingSniffer(const EncodingSniffer &other) = default;
 
 EncodingSniffer::~EncodingSniffer() = default;
 
@@ -393,24 +441,40 @@ void EncodingSniffer::feed(QByteArrayView bytes)
         return;
     if (m_measure)
         m_measure->feed(bytes);
-    if (m_utf8) {
-        m_utf8->feed(bytes);
-        leaveUtf8IfBroken();
-    }
+    if (m_utf8)
+        feedUtf8(bytes);
 }
 
-void EncodingSniffer::leaveUtf8IfBroken()
+void EncodingSniffer::feedUtf8(QByteArrayView bytes)
 {
-    if (m_utf8->wellFormed())
-        return;
-    m_measure = m_utf8->continuedAs(m_codePage);
-    m_utf8.reset();
+    // The letter statistics read first, so that the census knows from where
+    // the code page's three-byte characters are its to count.
+    if (!m_vote.done()) {
+        m_vote.feed(bytes);
+        if (m_vote.done()) {
+            const qsizetype before = qsizetype(m_vote.bytesRead() - m_utf8Fed);
+            m_utf8->feed(bytes.first(before));
+            const Encoding codePage = m_vote.likeliest();
+            m_utf8->countWideFrom(codePage, m_vote.wideBytes(codePage));
+            m_utf8Fed += before;
+            bytes = bytes.sliced(before);
+        }
+    }
+    m_utf8->feed(bytes);
+    m_utf8Fed += bytes.size();
+    // Past the most ill-formed runs no later byte can make the file UTF-8.
+    // The code page must be told first; until then (fewer than 256 bytes
+    // past ASCII after the head) the UTF-8 measure goes on counting for it.
+    if (m_vote.done() && m_utf8->invalidRuns() > kMostInvalidUtf8Runs) {
+        m_measure = m_utf8->continuedAs(m_vote.likeliest());
+        m_utf8.reset();
+    }
 }
 
 void EncodingSniffer::settle()
 {
-    // The head is all the guess reads but UTF-8's check; from here on the
-    // file is only measured, in the encodings it may still be in.
+    // The head is all that a mark and a declaration are read from; from here
+    // on the file is measured in the encodings it may still be in.
     m_settled = true;
     m_marked = EncodingByMark(m_head);
     if (!m_marked && m_html)
@@ -418,54 +482,55 @@ void EncodingSniffer::settle()
     if (m_marked) {
         m_measure.emplace(*m_marked);
         m_measure->feed(m_head);
-        return;
+    } else {
+        m_utf8.emplace(Encoding::Utf8);
+        m_utf8->countAlso();
+        feedUtf8(m_head);
     }
-    m_codePage = LikeliestCodePage(m_head);
-    m_utf8.emplace(Encoding::Utf8);
-    m_utf8->countAlso(m_codePage);
-    m_utf8->feed(m_head);
-    leaveUtf8IfBroken();
+    m_head = QByteArray();
+}
+
+const EncodingSniffer &EncodingSniffer::settled(std::optional<EncodingSniffer> &copy) const
+{
+    if (m_settled)
+        return *this;
+    // A file shorter than the head: all of it is at hand.
+    copy.emplace(*this);
+    copy->settle();
+    return *copy;
+}
+
+bool EncodingSniffer::readsAsUtf8(TextMeasure utf8)
+{
+    utf8.finish(); // a character cut by the end of the file is ill-formed
+    const qint64 runs = utf8.invalidRuns();
+    const qint64 good = utf8.wellFormedHighBytes();
+    if (runs == 0)
+        return good > 0;
+    return runs <= kMostInvalidUtf8Runs && good >= runs * kUtf8BytesPerInvalidRun;
 }
 
 Encoding EncodingSniffer::guess() const
 {
-    if (!m_settled) {
-        // A file shorter than the head: all of it is at hand.
-        if (const auto marked = EncodingByMark(m_head))
-            return *marked;
-        if (m_html)
-            if (const auto declared = DeclaredEncoding(m_head))
-                return *declared;
-        TextMeasure utf8(Encoding::Utf8);
-        utf8.feed(m_head);
-        utf8.finish();
-        if (utf8.wellFormed() && utf8.sawNonAscii())
-            return Encoding::Utf8;
-        return LikeliestCodePage(m_head);
-    }
-    if (m_marked)
-        return *m_marked;
-    if (m_utf8) {
-        TextMeasure utf8 = *m_utf8;
-        utf8.finish(); // a character cut by the end of the file is malformed
-        if (utf8.wellFormed() && utf8.sawNonAscii())
-            return Encoding::Utf8;
-    }
-    return m_codePage;
+    std::optional<EncodingSniffer> copy;
+    const EncodingSniffer &s = settled(copy);
+    if (s.m_marked)
+        return *s.m_marked;
+    if (s.m_utf8 && readsAsUtf8(*s.m_utf8))
+        return Encoding::Utf8;
+    return s.m_vote.likeliest();
 }
 
 qint64 EncodingSniffer::textSize() const
 {
-    const Encoding encoding = guess();
-    if (!m_settled) {
-        TextMeasure measure(encoding);
-        measure.feed(m_head);
-        measure.finish();
-        return measure.size();
-    }
-    TextMeasure measure = m_measure ? *m_measure
-        : encoding == Encoding::Utf8 ? *m_utf8
-                                     : m_utf8->continuedAs(m_codePage);
+    std::optional<EncodingSniffer> copy;
+    const EncodingSniffer &s = settled(copy);
+    const Encoding encoding = s.guess();
+    TextMeasure measure = s.m_measure ? *s.m_measure
+        : encoding == Encoding::Utf8  ? *s.m_utf8
+        // The statistics never stopped: they read every byte, and counted
+        // the code page's three-byte characters the census did not.
+        : s.m_utf8->continuedAs(encoding, s.m_vote.done() ? 0 : s.m_vote.wideBytes(encoding));
     measure.finish();
     return measure.size();
 }

@@ -184,6 +184,71 @@ QByteArray iconv(const QByteArray &bytes, const char *from, const char *to, QStr
     return process.readAllStandardOutput();
 }
 
+// The file bytes of a text in an encoding, the characters it cannot hold
+// left out.
+QByteArray bytesDropping(const QString &text, Encoding encoding)
+{
+    TextEncoder encoder({encoding, LineEnds::CrLf});
+    const QByteArray utf8 = text.toUtf8();
+    QByteArray out;
+    QByteArrayView rest = utf8;
+    while (const auto bad = encoder.feed(rest, out)) {
+        qsizetype next = bad->utf8Offset + 1;
+        while (next < rest.size() && (static_cast<unsigned char>(rest[next]) & 0xC0) == 0x80)
+            ++next;
+        rest = rest.sliced(next);
+    }
+    encoder.finish(out);
+    return out;
+}
+
+// How far bytes are from UTF-8, counted as the guess counts it: the bytes
+// of well-formed characters past ASCII, and the maximal ill-formed runs.
+struct Utf8Damage {
+    qint64 wellFormedHigh = 0;
+    qint64 invalidRuns = 0;
+};
+
+Utf8Damage utf8Damage(QByteArrayView bytes)
+{
+    Utf8Damage damage;
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *end = p + bytes.size();
+    while (p < end) {
+        utf8scan::Step s = utf8scan::step(p, end);
+        if (s.length == 0)
+            s = {int(end - p), false};
+        if (!s.valid)
+            ++damage.invalidRuns;
+        else if (*p >= 0x80)
+            damage.wellFormedHigh += s.length;
+        p += s.length;
+    }
+    return damage;
+}
+
+// Where a character starts, at or after `at`.
+qsizetype characterStartFrom(QByteArrayView utf8, qsizetype at)
+{
+    while (at < utf8.size() && (static_cast<unsigned char>(utf8[at]) & 0xC0) == 0x80)
+        ++at;
+    return at;
+}
+
+QByteArray insertedAt(QByteArray utf8, qsizetype at, QByteArrayView what)
+{
+    return utf8.insert(characterStartFrom(utf8, at), what);
+}
+
+// English lines, past `bytes`.
+QByteArray asciiLines(qsizetype bytes)
+{
+    QByteArray ascii;
+    while (ascii.size() < bytes)
+        ascii += "The quick brown fox jumps over the lazy dog, line " + QByteArray::number(ascii.size()) + ".\r\n";
+    return ascii;
+}
+
 QByteArray allBytesBut(QByteArrayView skipped)
 {
     QByteArray all;
@@ -365,16 +430,16 @@ private Q_SLOTS:
         add("Windows-1251 that is also well-formed UTF-8",
             same(QStringLiteral("¨ а\r\n"), w(QStringLiteral("ВЁ Р°\r\n")), Encoding::Utf8, txt));
         {
-            // UTF-8 broken one byte in: no longer UTF-8, and no code page
-            // reads it as Russian either: the usual one.
+            // UTF-8 broken one byte in is still UTF-8, and a save gives the
+            // broken byte back as it was.
             QByteArray broken = u(kParagraph);
             broken[1] = ' ';
             add("UTF-8 broken one byte in",
-                same(QString::fromUtf8(readWhole(broken, Encoding::Windows1251).text), broken, Encoding::Windows1251, txt));
+                same(QString::fromUtf8(readWhole(broken, Encoding::Utf8).text), broken, Encoding::Utf8, txt));
             QByteArray stray = u(kParagraph);
             stray.insert(stray.indexOf(' '), '\xB8');
             add("UTF-8 with a stray Windows-1251 byte",
-                same(QString::fromUtf8(readWhole(stray, Encoding::Windows1251).text), stray, Encoding::Windows1251, txt));
+                same(QString::fromUtf8(readWhole(stray, Encoding::Utf8).text), stray, Encoding::Utf8, txt));
         }
         {
             const QByteArray head = "<html><head><meta charset=\"koi8-r\"><title>";
@@ -595,13 +660,136 @@ private Q_SLOTS:
         QCOMPARE(text.count(QChar(0xFFFD)), faults);
         QCOMPARE(QString::fromUtf8(readWhole(bytes, Encoding::Utf8).text), text);
         QCOMPARE(measureInPieces(bytes, Encoding::Utf8, pieces), read.text.size());
+        // One damaged byte in 200 KB of Russian leaves it UTF-8.
         const Guess guessed = guessInPieces(bytes, QStringLiteral("long.txt"), pieces);
-        QCOMPARE(guessed.encoding, faultAt >= 0 ? Encoding::Windows1251 : Encoding::Utf8);
+        QCOMPARE(guessed.encoding, Encoding::Utf8);
         QCOMPARE(guessed.textSize, readWhole(bytes, guessed.encoding).text.size());
         const Written written = writeInPieces(readWhole(bytes, Encoding::Utf8).text, {Encoding::Utf8, LineEnds::Lf}, pieces);
         QVERIFY(!written.refused);
         if (faultAt < 0)
             QCOMPARE(written.bytes, bytes.endsWith('\n') ? bytes : bytes + "\n");
+    }
+
+    // UTF-8 with a few bytes damaged is still UTF-8, past a bound of
+    // damaged runs or below a share of good characters it is not; Russian
+    // that starts past the first 64 KB is told by its letters. The text size
+    // is what the guessed encoding's measure and reading give, whatever the
+    // pieces.
+    void damagedAndLateTexts_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<Encoding>("guess");
+        QByteArray utf8;
+        while (utf8.size() < 100000)
+            utf8 += kParagraph.toUtf8();
+        const QByteArray ff("\xFF");
+        QTest::newRow("UTF-8, one 0xFF first") << insertedAt(utf8, 0, ff) << Encoding::Utf8;
+        QTest::newRow("UTF-8, one 0xFF in the middle") << insertedAt(utf8, utf8.size() / 2, ff) << Encoding::Utf8;
+        QTest::newRow("UTF-8, one 0xFF past 64 KB") << insertedAt(utf8, 70000, ff) << Encoding::Utf8;
+        QTest::newRow("UTF-8, one 0xFF last") << utf8 + ff << Encoding::Utf8;
+        QTest::newRow("UTF-8 cut inside its last letter") << utf8 + "\xD0" << Encoding::Utf8;
+        const QByteArray word = bytesIn(QStringLiteral(" словечко "), Encoding::Windows1251);
+        QTest::newRow("UTF-8, a Windows-1251 word in it") << insertedAt(utf8, utf8.size() / 2, word) << Encoding::Utf8;
+        const QByteArray few = (kParagraph + kParagraph + kParagraph + kParagraph).toUtf8();
+        QTest::newRow("four paragraphs of UTF-8, a Windows-1251 word in them")
+            << insertedAt(few, few.size() / 2, word) << Encoding::Utf8;
+        QByteArray stray = utf8;
+        for (int i = 0; i < kMostInvalidUtf8Runs; ++i)
+            stray = insertedAt(stray, 1000 + i * 1400, ff);
+        QTest::newRow("UTF-8, the most stray bytes") << stray << Encoding::Utf8;
+        QTest::newRow("UTF-8, one stray byte too many") << insertedAt(stray, 95000, ff) << Encoding::Windows1251;
+        // 32 bytes of letters carry one damaged run, 30 do not.
+        const QByteArray letters = QStringLiteral("Съешь-же-ещё-мягких").toUtf8();
+        QCOMPARE(utf8Damage(letters).wellFormedHigh, kUtf8BytesPerInvalidRun);
+        QTest::newRow("one stray byte and just enough letters") << "(c)" + ff + letters << Encoding::Utf8;
+        QTest::newRow("one stray byte and a letter too few")
+            << "(c)" + ff + QStringLiteral("Съешь-же-ещё-мягки").toUtf8() << Encoding::Windows1251;
+        const QByteArray ascii = asciiLines(70 * 1024);
+        QTest::newRow("ASCII only") << ascii << Encoding::Windows1251;
+        QTest::newRow("ASCII and one 0xFF") << insertedAt(ascii, 70000, ff) << Encoding::Windows1251;
+        for (const Encoding e : {Encoding::Windows1251, Encoding::Koi8R, Encoding::Cp866}) {
+            const QString russian = paragraphIn(e);
+            const QByteArray many = bytesIn(russian + russian + russian + russian, e);
+            QTest::addRow("%s after 70 KB of ASCII", qPrintable(EncodingName(e))) << ascii + many << e;
+            QTest::addRow("%s after 70 KB of ASCII, and ASCII again", qPrintable(EncodingName(e)))
+                << ascii + many + ascii << e;
+            // Too few letters to stop the statistics before the end.
+            QTest::addRow("one paragraph of %s after 70 KB of ASCII", qPrintable(EncodingName(e)))
+                << ascii + bytesIn(russian, e) << e;
+            QTest::addRow("%s after 70 KB of ASCII that start with two letters", qPrintable(EncodingName(e)))
+                << bytesIn(QStringLiteral("Да. "), e) + ascii + many << e;
+        }
+        QTest::newRow("UTF-8 after 70 KB of ASCII") << ascii + few << Encoding::Utf8;
+    }
+    void damagedAndLateTexts()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(Encoding, guess);
+        const auto whole = [&](qsizetype) { return bytes.size(); };
+        for (const qsizetype piece : {qsizetype(1) << 20, qsizetype(4096), qsizetype(1000)}) {
+            const Guess guessed = guessInPieces(bytes, QStringLiteral("text.txt"), [piece](qsizetype) { return piece; });
+            QCOMPARE(EncodingName(guessed.encoding), EncodingName(guess));
+            QCOMPARE(guessed.textSize, measureInPieces(bytes, guessed.encoding, whole));
+            QCOMPARE(guessed.textSize, readWhole(bytes, guessed.encoding).text.size());
+        }
+    }
+
+    // Real Russian text that nobody here wrote, the fortunes-ru package's
+    // (scripts/setup installs it): each file guessed right in UTF-8,
+    // Windows-1251, KOI8-R and CP866, the 8-bit ones nowhere near being taken
+    // for UTF-8, and the UTF-8 ones still UTF-8 with a byte or a word
+    // damaged.
+    void russianCorpus()
+    {
+        const QDir folder(QStringLiteral("/usr/share/games/fortunes/ru"));
+        QStringList names;
+        for (const QString &name : folder.entryList(QDir::Files | QDir::NoSymLinks, QDir::Name))
+            if (!name.endsWith(QLatin1String(".dat")))
+                names << name;
+        if (names.isEmpty())
+            QFAIL("No texts in /usr/share/games/fortunes/ru: the package fortunes-ru is missing (scripts/setup installs it).");
+        const QByteArray word = bytesIn(QStringLiteral(" словечко "), Encoding::Windows1251);
+        const auto piece = [](qsizetype) { return qsizetype(4096); };
+        QStringList wrong;
+        const auto check = [&](const QString &name, const char *version, const QByteArray &bytes, Encoding expected) {
+            const Guess guessed = guessInPieces(bytes, name, piece);
+            const qint64 measured = measureInPieces(bytes, guessed.encoding, [&](qsizetype) { return bytes.size(); });
+            if (guessed.encoding != expected || guessed.textSize != measured)
+                wrong << QStringLiteral("%1 %2: %3 (%4 bytes of text, measured %5)")
+                             .arg(name, QLatin1String(version), EncodingName(guessed.encoding))
+                             .arg(guessed.textSize)
+                             .arg(measured);
+        };
+        std::array<double, 3> worst{};
+        constexpr std::array<Encoding, 3> codePages = {Encoding::Windows1251, Encoding::Koi8R, Encoding::Cp866};
+        for (const QString &name : names) {
+            QFile file(folder.filePath(name));
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+            const QByteArray utf8 = file.readAll();
+            const QString text = QString::fromUtf8(utf8);
+            QVERIFY2(text.toUtf8() == utf8, qPrintable(name + QStringLiteral(" is not UTF-8")));
+            check(name, "UTF-8", utf8, Encoding::Utf8);
+            for (int i = 0; i < 3; ++i) {
+                const QByteArray bytes = bytesDropping(text, codePages[i]);
+                check(name, qPrintable(EncodingName(codePages[i])), bytes, codePages[i]);
+                // Well under the share of good bytes a damaged run that UTF-8 needs.
+                const Utf8Damage damage = utf8Damage(bytes);
+                QVERIFY2(damage.wellFormedHigh * 8 <= damage.invalidRuns * kUtf8BytesPerInvalidRun,
+                         qPrintable(QStringLiteral("%1 in %2: %3 good bytes, %4 damaged runs")
+                                        .arg(name, EncodingName(codePages[i]))
+                                        .arg(damage.wellFormedHigh)
+                                        .arg(damage.invalidRuns)));
+                worst[i] = std::max(worst[i], double(damage.wellFormedHigh) / double(damage.invalidRuns));
+            }
+            check(name, "UTF-8, 0xFF first", "\xFF" + utf8, Encoding::Utf8);
+            check(name, "UTF-8, 0xFF in the middle", insertedAt(utf8, utf8.size() / 2, "\xFF"), Encoding::Utf8);
+            if (utf8.size() > 70000)
+                check(name, "UTF-8, 0xFF past 64 KB", insertedAt(utf8, 70000, "\xFF"), Encoding::Utf8);
+            check(name, "UTF-8, a Windows-1251 word", insertedAt(utf8, utf8.size() / 2, word), Encoding::Utf8);
+        }
+        qInfo("%lld texts; the most well-formed UTF-8 bytes a damaged run: Windows-1251 %.4f, KOI8-R %.4f, CP866 %.4f",
+              qlonglong(names.size()), worst[0], worst[1], worst[2]);
+        QCOMPARE(wrong, QStringList());
     }
 
     // The block checks of UTF-8 agree with Qt's decoder on every pair of
