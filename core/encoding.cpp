@@ -473,17 +473,25 @@ void TextMeasure::countAlso()
 
 void TextMeasure::countWideFrom(Encoding codePage, qint64 wideSoFar)
 {
-    m->census->wide = State(codePage).wide;
-    m->census->wideCount += wideSoFar;
+    const utf8scan::HighByteSet wide = State(codePage).wide;
+    if (m->census) {
+        m->census->wide = wide;
+        m->census->wideCount += wideSoFar;
+    } else {
+        m->wide = wide;
+        m->size += wideSoFar;
+    }
 }
 
-TextMeasure TextMeasure::continuedAs(Encoding codePage, qint64 moreWide) const
+TextMeasure TextMeasure::continuedAsCodePage() const
 {
     // The line breaks are the same bytes either way, and the bytes held
-    // back as a cut character are neither CR nor LF.
-    TextMeasure measure(codePage);
+    // back as a cut character are neither CR nor LF. Which code page it is
+    // matters only for the bytes it counts wide, as the census did.
+    TextMeasure measure(Encoding::Windows1251);
     State &c = *measure.m;
-    c.size = m->bytesSeen + m->census->high + m->census->wideCount + moreWide;
+    c.wide = m->census->wide;
+    c.size = m->bytesSeen + m->census->high + m->census->wideCount;
     c.bytesSeen = m->bytesSeen;
     c.tally = m->tally;
     c.lineOpen = m->lineOpen;

@@ -79,11 +79,12 @@ private:
     // page: a UTF-8 measure that also counts what the bytes would read as in
     // a code page, and, once they are not UTF-8, the code page's measure of
     // the same bytes, to go on with. Which code page may be told only later
-    // in the file: until countWideFrom() the bytes that are three bytes of
-    // UTF-8 in it are not counted, and wideSoFar (or moreWide) brings them.
+    // in the file: until countWideFrom(), on either measure, the bytes that
+    // are three bytes of UTF-8 in it are not counted, and wideSoFar brings
+    // those before.
     void countAlso();
     void countWideFrom(Encoding codePage, qint64 wideSoFar);
-    TextMeasure continuedAs(Encoding codePage, qint64 moreWide = 0) const;
+    TextMeasure continuedAsCodePage() const;
     // For UTF-8: the maximal ill-formed runs so far (each one U+FFFD, or
     // bytes kept as they are), and, with countAlso() and after finish(), the
     // bytes of well-formed characters past ASCII.
@@ -158,7 +159,11 @@ private:
 // while they hold too few letters to tell), Windows-1251 when they cannot
 // tell. The UTF-8 measure goes on to the end only while the file may still be
 // UTF-8; past kMostInvalidUtf8Runs nothing later can make it so, and the code
-// page's measure goes on alone.
+// page's measure, which it kept too, goes on alone (so at most that many 64 KB
+// chunks, one for each damaged run, take UTF-8's slower careful path). The
+// statistics that read on past 64 KB skip ASCII sixteen bytes and more at a
+// time. Memory stays bounded: the first 64 KB until a mark and a declaration
+// are read, and the statistics' counts.
 class EncodingSniffer {
 public:
     explicit EncodingSniffer(const QString &fileName);
@@ -175,7 +180,8 @@ public:
 
 private:
     void settle();
-    void feedUtf8(QByteArrayView bytes);
+    // The measures of a file that may be UTF-8 or a code page.
+    void feedUnmarked(QByteArrayView bytes);
     // The same sniffer as if the file were long enough to settle.
     const EncodingSniffer &settled(std::optional<EncodingSniffer> &copy) const;
     // What the UTF-8 measure of a whole file says: UTF-8, with a few bytes
@@ -187,11 +193,12 @@ private:
     bool m_settled = false;
     std::optional<Encoding> m_marked; // by a byte-order mark or a declaration
     CodePageVote m_vote;
-    qint64 m_utf8Fed = 0; // bytes fed to the UTF-8 measure
+    qint64 m_fed = 0; // bytes fed to the measures of a file with no mark
     // While the file may still be UTF-8: its UTF-8 measure, counting for the
     // code page too.
     std::optional<TextMeasure> m_utf8;
-    // The marked encoding's measure, or the code page's once the file is not UTF-8.
+    // The marked encoding's measure, or the code page's once the file cannot
+    // be UTF-8.
     std::optional<TextMeasure> m_measure;
 };
 

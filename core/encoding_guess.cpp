@@ -2,11 +2,11 @@
 
 #include "code_pages.h"
 #include "html_scan.h"
+#include "utf8_scan.h"
 
 #include <QByteArrayView>
 
 #include <array>
-#include <cstring>
 
 namespace {
 
@@ -333,13 +333,9 @@ void CodePageVote::feed(QByteArrayView bytes)
             const unsigned char *stop = end;
             if (m_high >= kEnoughToTell && m_read < kHeadBytes)
                 stop = std::min(end, p + (kHeadBytes - m_read));
-            const unsigned char *q = p;
-            for (quint64 w; stop - q >= 8 && (std::memcpy(&w, q, 8), (w & 0x8080808080808080ull) == 0);)
-                q += 8;
-            while (q < stop && *q < 0x80)
-                ++q;
-            m_read += q - p;
-            p = q;
+            const qsizetype ascii = utf8scan::findHigh(p, stop - p);
+            m_read += ascii;
+            p += ascii;
         } else {
             const unsigned char b = *p++;
             ++m_read;
@@ -439,34 +435,33 @@ void EncodingSniffer::feed(QByteArrayView bytes)
     }
     if (bytes.isEmpty())
         return;
-    if (m_measure)
+    if (m_marked)
         m_measure->feed(bytes);
-    if (m_utf8)
-        feedUtf8(bytes);
+    else
+        feedUnmarked(bytes);
 }
 
-void EncodingSniffer::feedUtf8(QByteArrayView bytes)
+void EncodingSniffer::feedUnmarked(QByteArrayView bytes)
 {
-    // The letter statistics read first, so that the census knows from where
+    TextMeasure &measure = m_utf8 ? *m_utf8 : *m_measure;
+    // The letter statistics read first, so that the measure knows from where
     // the code page's three-byte characters are its to count.
     if (!m_vote.done()) {
         m_vote.feed(bytes);
         if (m_vote.done()) {
-            const qsizetype before = qsizetype(m_vote.bytesRead() - m_utf8Fed);
-            m_utf8->feed(bytes.first(before));
+            const qsizetype before = qsizetype(m_vote.bytesRead() - m_fed);
+            measure.feed(bytes.first(before));
             const Encoding codePage = m_vote.likeliest();
-            m_utf8->countWideFrom(codePage, m_vote.wideBytes(codePage));
-            m_utf8Fed += before;
+            measure.countWideFrom(codePage, m_vote.wideBytes(codePage));
+            m_fed += before;
             bytes = bytes.sliced(before);
         }
     }
-    m_utf8->feed(bytes);
-    m_utf8Fed += bytes.size();
+    measure.feed(bytes);
+    m_fed += bytes.size();
     // Past the most ill-formed runs no later byte can make the file UTF-8.
-    // The code page must be told first; until then (fewer than 256 bytes
-    // past ASCII after the head) the UTF-8 measure goes on counting for it.
-    if (m_vote.done() && m_utf8->invalidRuns() > kMostInvalidUtf8Runs) {
-        m_measure = m_utf8->continuedAs(m_vote.likeliest());
+    if (m_utf8 && m_utf8->invalidRuns() > kMostInvalidUtf8Runs) {
+        m_measure = m_utf8->continuedAsCodePage();
         m_utf8.reset();
     }
 }
@@ -485,7 +480,7 @@ void EncodingSniffer::settle()
     } else {
         m_utf8.emplace(Encoding::Utf8);
         m_utf8->countAlso();
-        feedUtf8(m_head);
+        feedUnmarked(m_head);
     }
     m_head = QByteArray();
 }
@@ -528,9 +523,10 @@ qint64 EncodingSniffer::textSize() const
     const Encoding encoding = s.guess();
     TextMeasure measure = s.m_measure ? *s.m_measure
         : encoding == Encoding::Utf8  ? *s.m_utf8
-        // The statistics never stopped: they read every byte, and counted
-        // the code page's three-byte characters the census did not.
-        : s.m_utf8->continuedAs(encoding, s.m_vote.done() ? 0 : s.m_vote.wideBytes(encoding));
+                                      : s.m_utf8->continuedAsCodePage();
     measure.finish();
-    return measure.size();
+    // Statistics that never stopped read every byte, and counted the code
+    // page's three-byte characters, which the measure could not.
+    const bool unmarkedCodePage = !s.m_marked && encoding != Encoding::Utf8;
+    return measure.size() + (unmarkedCodePage && !s.m_vote.done() ? s.m_vote.wideBytes(encoding) : 0);
 }

@@ -548,6 +548,30 @@ qsizetype findEither(const unsigned char *p, qsizetype n, unsigned char a, unsig
     return n;
 }
 
+qsizetype findHigh(const unsigned char *p, qsizetype n)
+{
+    qsizetype i = 0;
+#ifdef QUILLORA_SCAN_X86
+    // Sixty-four bytes at a time while they are all ASCII, then sixteen.
+    for (; i + 64 <= n; i += 64) {
+        const auto *v = reinterpret_cast<const __m128i *>(p + i);
+        const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(v), _mm_loadu_si128(v + 1)),
+                                         _mm_or_si128(_mm_loadu_si128(v + 2), _mm_loadu_si128(v + 3)));
+        if (_mm_movemask_epi8(any))
+            break;
+    }
+    for (; i + 16 <= n; i += 16) {
+        const unsigned m = unsigned(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i))));
+        if (m)
+            return i + std::countr_zero(m);
+    }
+#endif
+    for (; i < n; ++i)
+        if (p[i] >= 0x80)
+            return i;
+    return n;
+}
+
 qsizetype findByte(const unsigned char *p, qsizetype n, unsigned char a)
 {
     const void *at = n > 0 ? std::memchr(p, a, size_t(n)) : nullptr;

@@ -139,6 +139,8 @@ void limitBlocks(int bytes);
 
 // Where the first of the two bytes is, from p, or n.
 qsizetype findEither(const unsigned char *p, qsizetype n, unsigned char a, unsigned char b);
+// Where the first byte past ASCII is, from p, or n.
+qsizetype findHigh(const unsigned char *p, qsizetype n);
 // Where the byte is, from p, or n.
 qsizetype findByte(const unsigned char *p, qsizetype n, unsigned char a);
 

@@ -720,6 +720,16 @@ private Q_SLOTS:
                 << bytesIn(QStringLiteral("Да. "), e) + ascii + many << e;
         }
         QTest::newRow("UTF-8 after 70 KB of ASCII") << ascii + few << Encoding::Utf8;
+        // Too many stray bytes for UTF-8 before the letters can tell the code
+        // page: three bytes of text each in Windows-1251 (—), counted all the
+        // same.
+        QByteArray dashes = ascii;
+        for (int i = 0; i < 100; ++i)
+            dashes += "a\x97" "b ";
+        QTest::newRow("a hundred Windows-1251 dashes after 70 KB of ASCII") << dashes << Encoding::Windows1251;
+        const QString russian = paragraphIn(Encoding::Windows1251);
+        QTest::newRow("a hundred Windows-1251 dashes, then Russian")
+            << dashes + bytesIn(russian + russian + russian + russian, Encoding::Windows1251) << Encoding::Windows1251;
     }
     void damagedAndLateTexts()
     {
