@@ -901,14 +901,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("chooseLf");
         QTest::addColumn<QByteArray>("saved");
         const QByteArray line = QStringLiteral("Привет, мир\n").toUtf8();
-        // Save writes the text and one line end more, of the document's kind.
-        QTest::newRow("UTF-8 with LF, small") << line << false << QStringLiteral("xПривет, мир\n\n").toUtf8();
+        // Save writes the text as it was read, its last line ended or not as in the file.
+        QTest::newRow("UTF-8 with LF, small") << line << false << QStringLiteral("xПривет, мир\n").toUtf8();
         QTest::newRow("UTF-8 with LF, large") << line.repeated(120000) << false
-                                              << QByteArray("x") + line.repeated(120000) + "\n";
+                                              << QByteArray("x") + line.repeated(120000);
+        QTest::newRow("UTF-8, last line open, small") << line.chopped(1) << false
+                                                      << QStringLiteral("xПривет, мир").toUtf8();
+        QTest::newRow("UTF-8, last line open, large") << line.repeated(120000).chopped(1) << false
+                                                      << QByteArray("x") + line.repeated(120000).chopped(1);
         QByteArray koi8;
         TextEncoder({Encoding::Koi8R, LineEnds::CrLf}).feed(QStringLiteral("Ёлка и ещё ёлка\r\n").toUtf8(), koi8);
         QByteArray koi8Lf;
-        TextEncoder({Encoding::Koi8R, LineEnds::Lf}).feed(QStringLiteral("xЁлка и ещё ёлка\r\n\r\n").toUtf8(), koi8Lf);
+        TextEncoder({Encoding::Koi8R, LineEnds::Lf}).feed(QStringLiteral("xЁлка и ещё ёлка\r\n").toUtf8(), koi8Lf);
         QTest::newRow("KOI8-R, next Save with LF") << koi8 << true << koi8Lf;
     }
     void restoredDocumentKeepsItsFormat()
@@ -931,6 +935,7 @@ private Q_SLOTS:
         const TextFormat expected = ReadDocumentFormat(fileBytes, chooseLf);
         QCOMPARE(int(w->format().encoding), int(expected.encoding));
         QCOMPARE(int(w->format().lineEnds), int(expected.lineEnds));
+        QCOMPARE(w->format().finalLineEnd, fileBytes.endsWith('\n'));
         QCOMPARE(start.logic.save(), MainLogic::SaveOutcome::Saved);
         QVERIFY(readFile(path) == saved);
     }
