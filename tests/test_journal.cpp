@@ -385,19 +385,29 @@ private Q_SLOTS:
         ::close(probe);
     }
 
-    // A folder that is a link, another user's, or open to other users is
-    // never used: its journals are not offered, nothing is written there, and
-    // the main window says so once, without a box.
+    // A folder that is a link, another user's, or open to anyone else (its
+    // group too: a shared group may hold other users) is never used: its
+    // journals are not offered, nothing is written there, and the main
+    // window says why once, without a box.
     void unsafeFolderIsNotUsed_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("a link") << QStringLiteral("link");
-        QTest::newRow("readable by others") << QStringLiteral("open");
-        QTest::newRow("a plain file") << QStringLiteral("file");
+        QTest::addColumn<int>("mode"); // of the folder, when open to others
+        QTest::addColumn<QString>("reason"); // as the warning gives it
+        const QString open = QStringLiteral("папка открыта другим пользователям.");
+        QTest::newRow("a link") << QStringLiteral("link") << 0 << QStringLiteral("папка является ссылкой на другое место.");
+        QTest::newRow("0755, readable by all") << QStringLiteral("open") << 0755 << open;
+        QTest::newRow("0750, readable by the group") << QStringLiteral("open") << 0750 << open;
+        QTest::newRow("0770, writable by the group") << QStringLiteral("open") << 0770 << open;
+        QTest::newRow("0710, searchable by the group") << QStringLiteral("open") << 0710 << open;
+        QTest::newRow("0701, searchable by all") << QStringLiteral("open") << 0701 << open;
+        QTest::newRow("a plain file") << QStringLiteral("file") << 0 << QStringLiteral("это не папка.");
     }
     void unsafeFolderIsNotUsed()
     {
         QFETCH(QString, kind);
+        QFETCH(int, mode);
+        QFETCH(QString, reason);
         LogicRun run("40");
         const QString folder = run.path(QStringLiteral("recovery"));
         const QString elsewhere = run.path(QStringLiteral("elsewhere"));
@@ -410,18 +420,21 @@ private Q_SLOTS:
             QVERIFY(QFile::link(elsewhere, folder));
         } else if (kind == QLatin1String("open")) {
             QVERIFY(QDir().rename(elsewhere, folder));
-            QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+            QCOMPARE(::chmod(QFile::encodeName(folder).constData(), mode_t(mode)), 0);
         } else {
             writeFile(folder, "a file where the folder would be");
         }
         run.logic.startUp();
-        QVERIFY(run.tk.messages.isEmpty()); // no journal offered
+        // no journal offered
+        QVERIFY2(run.tk.messages.isEmpty(), qPrintable(run.tk.messages.value(0).text));
         FakeWindow *w = static_cast<FakeWindow *>(run.logic.LoadTxt());
         w->box.replaceSelection("a");
         QCOMPARE(run.logic.recovery().flushAll(true), 1);
         QVERIFY(run.tk.messages.isEmpty());
         QCOMPARE(run.tk.recoveryWarnings.size(), 1);
         QVERIFY2(run.tk.recoveryWarnings[0].startsWith(QStringLiteral("Несохраненный текст документов (1) не защищен от сбоя")),
+                 qPrintable(run.tk.recoveryWarnings[0]));
+        QVERIFY2(run.tk.recoveryWarnings[0].contains(QStringLiteral(": %1 Попытки").arg(reason)),
                  qPrintable(run.tk.recoveryWarnings[0]));
         QCOMPARE(names(kind == QLatin1String("open") ? folder : elsewhere), QStringList{QStringLiteral("99-1.journal")});
     }
