@@ -303,7 +303,8 @@ void MainForm::createPreview(QMenu *view)
     m_previewAction->setCheckable(true);
     connect(m_previewAction, &QAction::toggled, this, &MainForm::showPreview);
     connect(m_preview, &PreviewPane::closeRequested, m_previewAction, [this] { m_previewAction->setChecked(false); });
-    connect(m_preview->browser(), &PreviewBrowser::linkClicked, this, [](const QUrl &url) { openInWebBrowser(url); });
+    m_preview->browser()->setOpener(&MainForm::openInWebBrowser);
+    connect(m_preview->browser(), &PreviewBrowser::notice, this, [this](const QString &text) { statusBar()->showMessage(text, 10000); });
     connect(view, &QMenu::aboutToShow, this, &MainForm::updateViewActions);
     updateViewActions();
 }
