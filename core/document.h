@@ -120,6 +120,11 @@ public:
     // (Windows-1251 with CR LF for a new document).
     virtual TextFormat format() const = 0;
     virtual void setFormat(const TextFormat &format) = 0;
+    // A standing note above the text about its file (not text, bytes that
+    // are no UTF-8), which takes no focus; an empty one takes it away.
+    virtual void setNotice(const QString &text) = 0;
+    // A read-only text takes no edit from the user, nor from a command.
+    virtual void setReadOnly(bool readOnly) = 0;
 };
 
 // An edit of position and removed length (bytes) that a text of that size

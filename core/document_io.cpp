@@ -24,7 +24,24 @@ QByteArray ReadDocumentText(QByteArrayView fileBytes, Encoding encoding)
     TextDecoder reader(encoding);
     reader.feed(fileBytes, out);
     reader.finish(out);
+    if (reader.lastLineOpen() && IsLineByLineFormat({encoding, reader.lineEnds()}))
+        out.append("\r\n", 2);
     return out;
+}
+
+bool TextEndsWithLineBreak(const QList<QByteArrayView> &pieces)
+{
+    for (auto piece = pieces.crbegin(); piece != pieces.crend(); ++piece)
+        if (!piece->isEmpty())
+            return piece->back() == '\n' || piece->back() == '\r';
+    return false;
+}
+
+bool SaveAddsLineEnd(const TextFormat &format, const QList<QByteArrayView> &pieces)
+{
+    if (IsLineByLineFormat(format))
+        return true;
+    return format.finalLineEnd && !TextEndsWithLineBreak(pieces);
 }
 
 namespace {
@@ -64,9 +81,11 @@ LoadResult LoadDocument(const QString &path, TextBox &box, const FileProgress &p
     else
         sniffer.emplace(path);
     qint64 measured = 0;
+    bool zeroBytes = false;
     for (qint64 n; (n = file.read(raw.data(), raw.size())) > 0;) {
         const QByteArrayView piece(raw.constData(), n);
         measure ? measure->feed(piece) : sniffer->feed(piece);
+        zeroBytes = zeroBytes || std::memchr(piece.data(), 0, size_t(n));
         measured += n;
         if (measured > kMaxDocumentBytes)
             return unread(tooLarge);
@@ -81,7 +100,8 @@ LoadResult LoadDocument(const QString &path, TextBox &box, const FileProgress &p
         return unread(tooLarge);
     file.seek(0);
 
-    box.beginLoad(qsizetype(expected));
+    // and room for the CR LF the line-by-line format gives an open last line
+    box.beginLoad(qsizetype(expected + 2));
     TextDecoder decoder(read);
     QByteArray decoded;
     decoded.reserve(kPiece * 3 + 16);
@@ -101,9 +121,11 @@ LoadResult LoadDocument(const QString &path, TextBox &box, const FileProgress &p
             break;
         }
         decoded.resize(0);
-        if (n == 0)
+        if (n == 0) {
             decoder.finish(decoded);
-        else
+            if (decoder.lastLineOpen() && IsLineByLineFormat({read, decoder.lineEnds()}))
+                decoded.append("\r\n", 2);
+        } else
             decoder.feed(QByteArrayView(raw.constData(), n), decoded);
         box.appendLoaded(decoded);
         if (n == 0)
@@ -114,7 +136,12 @@ LoadResult LoadDocument(const QString &path, TextBox &box, const FileProgress &p
         }
     }
     box.endLoad();
-    result.format = {read, decoder.lineEnds()};
+    // An empty text (an empty file, a byte-order mark alone) had no line to end.
+    result.format = {read, decoder.lineEnds(), !decoder.lastLineOpen() && box.textSize() > 0,
+                     decoder.mixedLineEnds()};
+    const bool utf16 = read == Encoding::Utf16Le || read == Encoding::Utf16Be;
+    result.binary = utf16 ? decoder.malformedBytes() > 0 : zeroBytes;
+    result.malformedBytes = utf16 ? 0 : decoder.malformedBytes();
     return result;
 }
 
@@ -189,14 +216,15 @@ WriteResult writePieces(const QString &path, const QList<QByteArrayView> &pieces
 
 WriteResult WriteDocument(const QString &path, QByteArrayView utf8Text, const WriteFormat &how)
 {
-    return writePieces(path, {utf8Text, QByteArrayView("\r\n", 2)}, how);
+    return WriteDocument(path, QList<QByteArrayView>{utf8Text}, how);
 }
 
 WriteResult WriteDocument(const QString &path, const QList<QByteArrayView> &utf8Pieces, const WriteFormat &how,
                           const FileProgress &progress)
 {
     QList<QByteArrayView> pieces = utf8Pieces;
-    pieces << QByteArrayView("\r\n", 2);
+    if (SaveAddsLineEnd(how.format, utf8Pieces))
+        pieces << QByteArrayView("\r\n", 2);
     return writePieces(path, pieces, how, progress);
 }
 

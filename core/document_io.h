@@ -11,8 +11,16 @@
 
 class TextBox;
 
-// The text a file of these bytes reads as: UTF-8, every line followed by CR LF.
+// The text a file of these bytes reads as: UTF-8 with CR LF line breaks; in
+// the line-by-line format every line followed by CR LF, the last one too.
 QByteArray ReadDocumentText(QByteArrayView fileBytes, Encoding encoding = Encoding::Windows1251);
+
+// Whether the text (in pieces that follow one another) ends with a line break.
+bool TextEndsWithLineBreak(const QList<QByteArrayView> &pieces);
+// Whether a save writes one line end after the text: always in the
+// line-by-line format; otherwise only where the file ended with one (or the
+// document is new) and the text does not already.
+bool SaveAddsLineEnd(const TextFormat &format, const QList<QByteArrayView> &pieces);
 
 // Told after each piece of a long read or write how many bytes of the file
 // are done; false stops it.
@@ -22,6 +30,11 @@ struct LoadResult {
     QString error;          // names the file and the reason; empty when read whole
     bool cancelled = false; // stopped by the progress: what was read is in the box
     TextFormat format;      // the encoding it was read in, the line ends most of its lines had
+    // Not text: zero bytes in a file that is not UTF-16, or UTF-16 that is
+    // not well formed. Saving over it would change it.
+    bool binary = false;
+    // Bytes of a UTF-8 file that are no UTF-8, kept in the text as they are.
+    qint64 malformedBytes = 0;
     bool whole() const { return error.isEmpty() && !cancelled; }
 };
 
@@ -50,10 +63,11 @@ struct WriteFormat {
     bool references = false;
 };
 
-// Replaces the file by the text followed by one line end, in the format
-// (Windows-1251 with CR LF unless told), through a temporary copy: a failed
-// write leaves the old file whole. A character the encoding cannot hold
-// writes nothing and is named in the message.
+// Replaces the file by the text, followed by one line end where
+// SaveAddsLineEnd says, in the format (Windows-1251 with CR LF unless told),
+// through a temporary copy: a failed write leaves the old file whole. A
+// character the encoding cannot hold writes nothing and is named in the
+// message.
 WriteResult WriteDocument(const QString &path, QByteArrayView utf8Text, const WriteFormat &how = {});
 // The same, for the text in pieces that follow one another (TextBox::textPieces).
 WriteResult WriteDocument(const QString &path, const QList<QByteArrayView> &utf8Pieces, const WriteFormat &how = {},

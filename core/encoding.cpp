@@ -310,8 +310,9 @@ struct TextMeasure::State {
     void utf8Character(const unsigned char *p, utf8scan::Step s)
     {
         if (!s.valid) {
+            // kept in the text as they are
             wellFormed = false;
-            size += 3;
+            size += s.length;
             tally.afterCr = false;
             lineOpen = true;
             ++invalidRuns;
@@ -428,8 +429,6 @@ struct TextMeasure::State {
         }
         size += tally.extra;
         tally = {};
-        if (lineOpen)
-            size += 2;
     }
 };
 
@@ -540,6 +539,8 @@ struct TextDecoder::State {
     QByteArray pending;
     // UTF-16: a high surrogate waiting for its low one
     char16_t high = 0;
+    // Bytes that were no character in the encoding
+    qint64 malformed = 0;
 
     explicit State(Encoding e)
         : encoding(e)
@@ -594,7 +595,11 @@ struct TextDecoder::State {
     void utf8Character(const unsigned char *p, utf8scan::Step s, QByteArray &out)
     {
         if (!s.valid) {
-            out.append("\xEF\xBF\xBD", 3);
+            // Bytes that are no character stay in the text as they are, so
+            // that a save gives them back; never a line break (they are all
+            // past ASCII).
+            out.append(reinterpret_cast<const char *>(p), s.length);
+            malformed += s.length;
             afterCr = false;
             lineOpen = true;
         } else if (*p == '\r' || *p == '\n') {
@@ -724,6 +729,7 @@ struct TextDecoder::State {
                 return;
             }
             appendUtf8(0xFFFD, out); // a high surrogate alone
+            malformed += 2;
         }
         if (!started) {
             started = true;
@@ -739,7 +745,9 @@ struct TextDecoder::State {
             high = u;
             return;
         }
-        appendUtf8(u >= 0xDC00 && u <= 0xDFFF ? char32_t(0xFFFD) : char32_t(u), out);
+        const bool lowAlone = u >= 0xDC00 && u <= 0xDFFF;
+        malformed += lowAlone ? 2 : 0;
+        appendUtf8(lowAlone ? char32_t(0xFFFD) : char32_t(u), out);
         afterCr = false;
         lineOpen = true;
     }
@@ -798,17 +806,16 @@ struct TextDecoder::State {
             if (high) {
                 high = 0;
                 appendUtf8(0xFFFD, out);
+                malformed += 2;
                 lineOpen = true;
             }
             if (!pending.isEmpty()) {
                 pending.clear();
                 appendUtf8(0xFFFD, out); // an odd last byte
+                malformed += 1;
                 lineOpen = true;
             }
         }
-        if (lineOpen)
-            out.append("\r\n", 2);
-        lineOpen = false;
         afterCr = false;
     }
 };
@@ -833,6 +840,26 @@ void TextDecoder::feed(QByteArrayView bytes, QByteArray &out)
 void TextDecoder::finish(QByteArray &out)
 {
     m->finish(out);
+}
+
+bool TextDecoder::lastLineOpen() const
+{
+    return m->lineOpen;
+}
+
+bool TextDecoder::mixedLineEnds() const
+{
+    return (m->crLf > 0) + (m->lf > 0) + (m->cr > 0) > 1;
+}
+
+qint64 TextDecoder::malformedBytes() const
+{
+    return m->malformed;
+}
+
+bool IsLineByLineFormat(const TextFormat &format)
+{
+    return format.encoding == Encoding::Windows1251 && format.lineEnds == LineEnds::CrLf;
 }
 
 LineEnds TextDecoder::lineEnds() const
@@ -964,9 +991,8 @@ struct TextEncoder::State {
         return std::nullopt;
     }
 
-    // UTF-8 to UTF-8: the text is well-formed by construction (whatever is
-    // read into it is checked and malformed bytes become U+FFFD), so it is
-    // copied as it is, CR LF rewritten, and nothing stops it.
+    // UTF-8 to UTF-8: copied as it is, CR LF rewritten, and nothing stops
+    // it; bytes that were no UTF-8 in the file go back as they came.
     std::optional<cp1251::Unencodable> utf8(QByteArrayView piece, QByteArray &out)
     {
         copyLines(bytesOf(piece), bytesOf(piece) + piece.size(), out);

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -28,8 +29,20 @@ enum class LineEnds { CrLf, Lf, Cr };
 struct TextFormat {
     Encoding encoding = Encoding::Windows1251;
     LineEnds lineEnds = LineEnds::CrLf;
+    // The file's last line had its line end (a new document counts as one
+    // that did): a save gives the text one only then.
+    bool finalLineEnd = true;
+    // The file's lines ended in more than one way; the text holds them all as
+    // CR LF, so the first save asks which to write.
+    bool mixedLineEnds = false;
     bool operator==(const TextFormat &) const = default;
 };
+
+// Windows-1251 with CR LF, the program's own format, read and written line by
+// line: every line read gets a CR LF, the last one too, and every save writes
+// the text followed by one more. Every other format is read and written
+// byte for byte.
+bool IsLineByLineFormat(const TextFormat &format);
 
 // Names shown to the user (status bar, menu): "Windows-1251", "UTF-8",
 // "UTF-8 с BOM", "KOI8-R", "DOS (CP866)", "UTF-16 LE", "UTF-16 BE".
@@ -64,7 +77,8 @@ public:
 
     void feed(QByteArrayView bytes);
     void finish();
-    // After finish(): the exact size of TextDecoder's text for the same bytes.
+    // After finish(): the exact size of TextDecoder's text for the same bytes
+    // (without the CR LF the line-by-line format gives an open last line).
     qint64 size() const;
 
     // For UTF-8: whether every byte so far belongs to a well-formed
@@ -85,9 +99,9 @@ private:
     void countAlso();
     void countWideFrom(Encoding codePage, qint64 wideSoFar);
     TextMeasure continuedAsCodePage() const;
-    // For UTF-8: the maximal ill-formed runs so far (each one U+FFFD, or
-    // bytes kept as they are), and, with countAlso() and after finish(), the
-    // bytes of well-formed characters past ASCII.
+    // For UTF-8: the maximal ill-formed runs so far (kept in the text as
+    // they are), and, with countAlso() and after finish(), the bytes of
+    // well-formed characters past ASCII.
     qint64 invalidRuns() const;
     qint64 wellFormedHighBytes() const;
 
@@ -208,14 +222,18 @@ std::optional<Encoding> EncodingByMark(QByteArrayView bytes);
 // The encoding an HTML page's first bytes declare: <meta charset>, <meta
 // http-equiv="Content-Type" content="…; charset=…">, or <?xml … encoding="…"?>.
 std::optional<Encoding> DeclaredEncoding(QByteArrayView html);
+// The labels that the declarations of an HTML page's first 4 KB name, in
+// order, each with its offset in the page, until `each` says to stop.
+void ForEachCharsetDeclaration(QByteArrayView html, const std::function<bool(QByteArrayView label, qsizetype at)> &each);
 // The likeliest 8-bit code page of Russian text for these bytes, read from
 // the start as CodePageVote reads a file.
 Encoding LikeliestCodePage(QByteArrayView bytes);
 
 // Turns a file's bytes, fed in pieces of any size, into the program's text:
 // UTF-8 with every line break (CR LF, lone LF, lone CR) made CR LF, a leading
-// byte-order mark dropped. Bytes that are not text in the encoding (malformed
-// UTF-8, a lone surrogate, an odd last byte of UTF-16) become U+FFFD.
+// byte-order mark dropped. Bytes that are not UTF-8 in a UTF-8 file stay in
+// the text as they are, so that a save writes them back; a lone surrogate or
+// an odd last byte of UTF-16 becomes U+FFFD.
 class TextDecoder {
 public:
     explicit TextDecoder(Encoding encoding);
@@ -225,8 +243,16 @@ public:
     // Appends the text of these bytes; a character cut by the end of the
     // piece is completed by the next one.
     void feed(QByteArrayView bytes, QByteArray &out);
-    // The last line gets its CR LF whether or not it had one.
+    // The end of the file: a character it cut short is read as it is. The
+    // last line gets no line end it did not have (see lastLineOpen).
     void finish(QByteArray &out);
+    // The file's last line had no line end (false for an empty file).
+    bool lastLineOpen() const;
+    // The lines ended in more than one way (CR LF, LF, CR).
+    bool mixedLineEnds() const;
+    // Bytes that were no character in the encoding: in UTF-8 kept as they
+    // are, in UTF-16 read as U+FFFD.
+    qint64 malformedBytes() const;
     // The kind of line end most lines of the file used: CrLf when it had
     // none, and on a tie CR LF before LF before CR.
     LineEnds lineEnds() const;

@@ -181,15 +181,16 @@ bool startsWithAt(QByteArrayView text, qsizetype at, QByteArrayView word)
 }
 
 // The label after "charset=" in a content attribute: "text/html; charset=koi8-r".
-QByteArray charsetInContent(QByteArrayView content)
+QByteArrayView charsetInContent(QByteArrayView content)
 {
-    const QByteArray lower = content.toByteArray().toLower();
-    for (qsizetype at = 0; (at = lower.indexOf("charset", at)) >= 0;) {
+    for (qsizetype at = 0; at + 7 <= content.size(); ++at) {
+        if (!startsWithAt(content, at, "charset"))
+            continue;
         qsizetype p = at + 7;
         while (p < content.size() && isSpace(content[p]))
             ++p;
         if (p >= content.size() || content[p] != '=') {
-            at += 7;
+            at += 6;
             continue;
         }
         ++p;
@@ -200,12 +201,12 @@ QByteArray charsetInContent(QByteArrayView content)
             const qsizetype close = content.indexOf(quote, p);
             if (close < 0)
                 return {};
-            return content.sliced(p, close - p).toByteArray();
+            return content.sliced(p, close - p);
         }
         qsizetype end = p;
         while (end < content.size() && !isSpace(content[end]) && content[end] != ';')
             ++end;
-        return content.sliced(p, end - p).toByteArray();
+        return content.sliced(p, end - p);
     }
     return {};
 }
@@ -240,6 +241,16 @@ std::optional<Encoding> EncodingByMark(QByteArrayView bytes)
 
 std::optional<Encoding> DeclaredEncoding(QByteArrayView html)
 {
+    std::optional<Encoding> declared;
+    ForEachCharsetDeclaration(html, [&](QByteArrayView label, qsizetype) {
+        declared = usable(label);
+        return declared.has_value();
+    });
+    return declared;
+}
+
+void ForEachCharsetDeclaration(QByteArrayView html, const std::function<bool(QByteArrayView, qsizetype)> &each)
+{
     const QByteArrayView text = html.first(std::min(html.size(), kDeclarationBytes));
     for (qsizetype at = 0; at < text.size();) {
         if (text[at] != '<') {
@@ -262,14 +273,14 @@ std::optional<Encoding> DeclaredEncoding(QByteArrayView html)
         if (meta || xml) {
             at += 5;
             bool contentType = false;
-            QByteArray charset;
-            QByteArray fromContent;
+            QByteArrayView charset;
+            QByteArrayView fromContent;
             while (const auto attribute = NextHtmlAttribute(text, at)) {
                 const auto is = [&](const char *name) { return attribute->name.compare(name, Qt::CaseInsensitive) == 0; };
                 if (xml && is("encoding"))
-                    charset = attribute->value.toByteArray();
+                    charset = attribute->value;
                 else if (meta && is("charset") && charset.isEmpty())
-                    charset = attribute->value.toByteArray();
+                    charset = attribute->value;
                 else if (meta && is("http-equiv"))
                     contentType = attribute->value.trimmed().compare("content-type", Qt::CaseInsensitive) == 0;
                 else if (meta && is("content") && fromContent.isEmpty())
@@ -278,10 +289,9 @@ std::optional<Encoding> DeclaredEncoding(QByteArrayView html)
             // A tag the 4 KB cut declares nothing: its value may be cut too.
             if (at >= text.size())
                 break;
-            const QByteArray label = !charset.isEmpty() ? charset : contentType ? fromContent : QByteArray();
-            if (!label.isEmpty())
-                if (const auto encoding = usable(label))
-                    return encoding;
+            const QByteArrayView label = !charset.isEmpty() ? charset : contentType ? fromContent : QByteArrayView();
+            if (!label.isEmpty() && each(label, label.data() - text.data()))
+                return;
             continue;
         }
         // Any other tag, or markup like <!DOCTYPE>: past its end, so that
@@ -302,7 +312,6 @@ std::optional<Encoding> DeclaredEncoding(QByteArrayView html)
         }
         ++at;
     }
-    return std::nullopt;
 }
 
 namespace {

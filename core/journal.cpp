@@ -101,6 +101,9 @@ void putFileFacts(QByteArray &out, const JournalStart &start)
     // The encoding and line ends the document is saved in; later still.
     out.append(char(start.format.encoding));
     out.append(char(start.format.lineEnds));
+    // Whether the file ended with a line end, and whether its lines ended
+    // in more than one way; later still.
+    out.append(char((start.format.finalLineEnd ? 1 : 0) | (start.format.mixedLineEnds ? 2 : 0)));
 }
 
 // Reads fields of a payload, failing once anything runs past its end.
@@ -192,8 +195,14 @@ std::optional<JournalStart> parseStart(QByteArrayView payload)
         lineEnds = f.u(1);
         start.format = {Encoding(encoding), LineEnds(lineEnds)};
     }
+    quint64 formatFlags = 1;
+    if (!f.atEnd()) {
+        formatFlags = f.u(1);
+        start.format.finalLineEnd = formatFlags & 1;
+        start.format.mixedLineEnds = formatFlags & 2;
+    }
     if (!f.ok() || !f.atEnd() || kind > 1 || source > 1 || start.stamp.size < -1 || start.textBytes < -1
-        || encoding >= kEncodings.size() || lineEnds > quint64(LineEnds::Cr))
+        || encoding >= kEncodings.size() || lineEnds > quint64(LineEnds::Cr) || formatFlags > 3)
         return std::nullopt;
     return start;
 }

@@ -12,6 +12,14 @@
 
 namespace {
 
+JournalSystemCalls g_realCalls;
+JournalSystemCalls *g_calls = &g_realCalls;
+
+JournalSystemCalls &calls()
+{
+    return *g_calls;
+}
+
 QByteArray encoded(const QString &path)
 {
     return QFile::encodeName(path);
@@ -27,7 +35,7 @@ bool writeAll(int fd, QByteArrayView bytes)
     const char *p = bytes.data();
     qsizetype left = bytes.size();
     while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(std::min<qsizetype>(left, 1 << 30)));
+        const ssize_t n = calls().write(fd, p, size_t(std::min<qsizetype>(left, 1 << 30)));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -61,7 +69,7 @@ bool dataSync(int fd)
 {
     int r;
     do
-        r = ::fdatasync(fd);
+        r = calls().fdatasync(fd);
     while (r != 0 && errno == EINTR);
     return r == 0;
 }
@@ -70,7 +78,7 @@ bool dataSync(int fd)
 int writeFresh(const QString &path, const QList<QByteArrayView> &bytes)
 {
     const QByteArray name = encoded(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = calls().open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return -1;
     if (!writeAll(fd, bytes) || !dataSync(fd)) {
@@ -85,6 +93,38 @@ int writeFresh(const QString &path, const QList<QByteArrayView> &bytes)
 
 } // namespace
 
+int JournalSystemCalls::open(const char *path, int flags, mode_t mode)
+{
+    return ::open(path, flags, mode);
+}
+
+ssize_t JournalSystemCalls::write(int fd, const void *bytes, size_t size)
+{
+    return ::write(fd, bytes, size);
+}
+
+int JournalSystemCalls::fdatasync(int fd)
+{
+    return ::fdatasync(fd);
+}
+
+int JournalSystemCalls::fsync(int fd)
+{
+    return ::fsync(fd);
+}
+
+int JournalSystemCalls::rename(const char *from, const char *to)
+{
+    return ::rename(from, to);
+}
+
+JournalSystemCalls *SetJournalSystemCalls(JournalSystemCalls *calls)
+{
+    JournalSystemCalls *const previous = g_calls == &g_realCalls ? nullptr : g_calls;
+    g_calls = calls ? calls : &g_realCalls;
+    return previous;
+}
+
 QString SystemError(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -92,10 +132,10 @@ QString SystemError(int error)
 
 bool SyncFolder(const QString &folder)
 {
-    const int fd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = calls().open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (fd < 0)
         return false;
-    const bool synced = ::fsync(fd) == 0;
+    const bool synced = calls().fsync(fd) == 0;
     const int error = errno;
     ::close(fd);
     errno = error;
@@ -129,7 +169,7 @@ bool JournalFile::create(const QString &path, const QList<QByteArrayView> &bytes
 bool JournalFile::openExisting(const QString &path, qint64 validBytes, QString &error)
 {
     close();
-    const int fd = ::open(encoded(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = calls().open(encoded(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0);
     // Cut at the last whole record: an edit appended behind a torn tail
     // would never be read back.
     if (fd < 0 || ::ftruncate(fd, validBytes) != 0 || !dataSync(fd)) {
@@ -176,7 +216,7 @@ bool JournalFile::replace(const QList<QByteArrayView> &bytes, QString &error)
         error = SystemError(errno);
         return false;
     }
-    if (::rename(encoded(fresh).constData(), encoded(m_path).constData()) != 0) {
+    if (calls().rename(encoded(fresh).constData(), encoded(m_path).constData()) != 0) {
         error = SystemError(errno);
         ::close(fd);
         ::unlink(encoded(fresh).constData());
@@ -197,7 +237,7 @@ bool JournalFile::replace(const QList<QByteArrayView> &bytes, QString &error)
 
 bool JournalFile::rename(const QString &path)
 {
-    if (m_path.isEmpty() || ::rename(encoded(m_path).constData(), encoded(path).constData()) != 0)
+    if (m_path.isEmpty() || calls().rename(encoded(m_path).constData(), encoded(path).constData()) != 0)
         return false;
     m_path = path;
     SyncFolder(folderOf(path));

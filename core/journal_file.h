@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <sys/types.h>
+
 // One journal on disk: an open descriptor that takes appends and syncs, and
 // is replaced whole in one step. Every call that can fail says why, in
 // words for the user; none of them shows anything.
@@ -46,6 +48,22 @@ private:
     qint64 m_size = 0;
     bool m_unsynced = false;
 };
+
+// The system calls that make, write, sync and rename journals, in one place:
+// a test puts its own in to watch their order and to fail one as a failing
+// disk would. The real calls, unless another is put in.
+class JournalSystemCalls {
+public:
+    virtual ~JournalSystemCalls() = default;
+    virtual int open(const char *path, int flags, mode_t mode);
+    virtual ssize_t write(int fd, const void *bytes, size_t size);
+    virtual int fdatasync(int fd);
+    virtual int fsync(int fd);
+    virtual int rename(const char *from, const char *to);
+};
+// Puts calls in place of those in use (nullptr: the real ones again), and
+// returns those it replaces.
+JournalSystemCalls *SetJournalSystemCalls(JournalSystemCalls *calls);
 
 // Syncs a folder, so that names made or changed in it survive a power cut.
 bool SyncFolder(const QString &folder);

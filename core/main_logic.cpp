@@ -331,6 +331,7 @@ bool MainLogic::mayCloseWindow(DocumentWindow *window)
     // Saved or let go: nothing of it is left to recover.
     m_recovery->forget(window);
     m_unread.remove(window);
+    m_binary.remove(window);
     m_files.remove(window);
     m_find.forget(window);
     File_Close();
@@ -419,6 +420,8 @@ void MainLogic::readFile(DocumentWindow *window, const QString &path, std::optio
     const FileStamp stamp = FileStamp::of(path);
     const std::unique_ptr<Toolkit::Progress> progress =
         m_tk.startProgress(ReadingProgressText(path), std::max<qint64>(stamp.size, 0));
+    // A read-only text takes no load either.
+    window->setReadOnly(false);
     const LoadResult read =
         LoadDocument(path, window->textBox(), [&](qint64 done) { return progress->advance(done); }, encoding);
     const QString &error = read.error;
@@ -426,9 +429,21 @@ void MainLogic::readFile(DocumentWindow *window, const QString &path, std::optio
     // what the window had.
     if (stamp.exists())
         window->setFormat(read.format);
+    // A file that is not text is shown, never rewritten: saving the text it
+    // reads as would change its bytes.
+    const bool binary = stamp.exists() && read.binary;
+    if (binary)
+        m_binary.insert(window);
+    else
+        m_binary.remove(window);
+    window->setReadOnly(binary);
+    window->setNotice(binary ? BinaryFileNotice()
+                      : read.malformedBytes > 0 ? MalformedBytesNotice(read.malformedBytes, read.format.encoding)
+                                                : QString());
     m_files.insert(window, stamp);
     JournalStart start = JournalStart::fromFile(window->kind(), path, window->textBox().textSize());
     start.stamp = stamp;
+    start.unread = binary;
     // Stopped by the user, it is as a file not read whole: Save asks for a
     // name rather than write over the part that was not read.
     if (read.whole() || !stamp.exists()) {
@@ -481,6 +496,18 @@ MainLogic::SaveOutcome MainLogic::write(DocumentWindow *window, const QString &p
 {
     const TextBox &box = window->textBox();
     WriteFormat how{window->format()};
+    if (how.format.mixedLineEnds) {
+        // The text holds every line break as CR LF: which kind the file gets
+        // is the user's to say, once.
+        const int chosen = m_tk.askChoice(MixedLineEndsQuestion(path), kProductName,
+                                          {LineEndsName(LineEnds::CrLf), LineEndsName(LineEnds::Lf),
+                                           LineEndsName(LineEnds::Cr), QStringLiteral("Отмена")});
+        if (chosen < 0 || chosen > 2)
+            return SaveOutcome::Cancelled;
+        how.format.lineEnds = LineEnds(chosen);
+        how.format.mixedLineEnds = false;
+        window->setFormat(how.format);
+    }
     for (;;) {
         const std::unique_ptr<Toolkit::Progress> progress = m_tk.startProgress(SavingProgressText(path), box.textSize());
         const WriteResult result =
@@ -498,8 +525,9 @@ MainLogic::SaveOutcome MainLogic::write(DocumentWindow *window, const QString &p
         switch (m_tk.askUnencodable(result.message, window->kind() == DocumentKind::Html)) {
         case Toolkit::UnencodableChoice::SaveInUtf8:
             how.format.encoding = Encoding::Utf8;
-            // The document is UTF-8 from now on.
+            // The document is UTF-8 from now on, and a page says so.
             window->setFormat(how.format);
+            declareEncoding(window, how.format.encoding);
             break;
         case Toolkit::UnencodableChoice::WriteReferences:
             how.references = true;
@@ -525,6 +553,12 @@ MainLogic::SaveOutcome MainLogic::save()
     if (titled && m_unread.contains(window)) {
         showError(QStringLiteral("Файл %1 не был прочитан полностью: сохранение поверх него уничтожило бы его "
                                  "содержимое.\rВыберите другое имя файла.")
+                      .arg(caption));
+        titled = false;
+    }
+    if (titled && m_binary.contains(window)) {
+        showError(QStringLiteral("Файл %1 похож на двоичный: сохранение поверх него изменило бы его.\r"
+                                 "Выберите другое имя файла.")
                       .arg(caption));
         titled = false;
     }
@@ -671,6 +705,26 @@ void MainLogic::goToLine()
         window->textBox().goToLine(*line - 1);
 }
 
+QString BinaryFileNotice()
+{
+    return QStringLiteral("Файл похож на двоичный: сохранение изменило бы его. Он открыт только для чтения; "
+                          "«Сохранить как...» запишет текст в другой файл.");
+}
+
+QString MalformedBytesNotice(qint64 bytes, Encoding encoding)
+{
+    return QStringLiteral("Байтов, недопустимых в кодировке %1: %2. Они показаны в рамках и сохраняются как были.")
+        .arg(EncodingName(encoding))
+        .arg(bytes);
+}
+
+QString MixedLineEndsQuestion(const QString &path)
+{
+    return QStringLiteral("Строки файла %1 кончаются по-разному (CR LF, LF, CR). "
+                          "Какими концами строк записать его?")
+        .arg(QDir::toNativeSeparators(path));
+}
+
 QString ReadingProgressText(const QString &path)
 {
     return QStringLiteral("Чтение файла %1…").arg(QFileInfo(path).fileName());
@@ -712,25 +766,71 @@ void MainLogic::chooseEncoding(Encoding encoding)
     if (!window || window->format().encoding == encoding)
         return;
     const QString path = window->caption();
-    const bool holdsItsFile = !IsUntitledCaption(path) && m_files.contains(window) && !m_unread.contains(window)
-                              && m_recovery->state(window) == JournalRecorder::State::Untouched
-                              && FileStamp::of(path).exists();
-    if (holdsItsFile) {
+    const bool hasItsFile = !IsUntitledCaption(path) && m_files.contains(window) && !m_unread.contains(window)
+                            && FileStamp::of(path).exists();
+    if (hasItsFile && m_recovery->state(window) == JournalRecorder::State::Untouched) {
         readFile(window, path, encoding);
         return;
+    }
+    if (hasItsFile) {
+        // Reading the file again would lose the edits: the user says which.
+        const QString name = EncodingName(encoding);
+        const int chosen =
+            m_tk.askChoice(QStringLiteral("Перечитать файл в кодировке %1? Несохраненные изменения будут потеряны.")
+                               .arg(name),
+                           kProductName,
+                           {QStringLiteral("Перечитать"), QStringLiteral("Сохранять в %1").arg(name),
+                            QStringLiteral("Отмена")});
+        if (chosen == 0) {
+            readFile(window, path, encoding);
+            return;
+        }
+        if (chosen != 1)
+            return;
     }
     TextFormat format = window->format();
     format.encoding = encoding;
     formatChosen(window, format);
+    declareEncoding(window, encoding);
+}
+
+namespace {
+// How far into a page its declaration of its encoding is looked for.
+constexpr qint64 kDeclarationSearchBytes = 4096;
+} // namespace
+
+void MainLogic::declareEncoding(DocumentWindow *window, Encoding encoding)
+{
+    if (window->kind() != DocumentKind::Html)
+        return;
+    TextBox &box = window->textBox();
+    const QByteArrayView head = box.textRange(0, std::min<qint64>(box.textSize(), kDeclarationSearchBytes));
+    qsizetype from = -1;
+    qsizetype size = 0;
+    ForEachCharsetDeclaration(head, [&](QByteArrayView label, qsizetype at) {
+        from = at;
+        size = label.size();
+        return true;
+    });
+    if (from < 0)
+        return;
+    const QByteArray label = head.sliced(from, size).toByteArray();
+    const QByteArray wanted = CharsetLabel(encoding);
+    // A label that already names the encoding stays as the page's author wrote it.
+    if (const auto named = EncodingForLabel(label); named && CharsetLabel(*named) == wanted)
+        return;
+    UndoStep step(box);
+    box.replaceRange(from, from + size, wanted);
 }
 
 void MainLogic::chooseLineEnds(LineEnds lineEnds)
 {
     DocumentWindow *window = m_tk.activeDocumentWindow();
-    if (!window || window->format().lineEnds == lineEnds)
+    if (!window || (window->format().lineEnds == lineEnds && !window->format().mixedLineEnds))
         return;
     TextFormat format = window->format();
     format.lineEnds = lineEnds;
+    format.mixedLineEnds = false;
     formatChosen(window, format);
 }
 
@@ -744,7 +844,7 @@ void MainLogic::formatChosen(DocumentWindow *window, const TextFormat &format)
                              ? JournalStart::fromText(window->kind(), caption, {})
                              : JournalStart::fromFile(window->kind(), caption, window->textBox().textSize());
     start.stamp = m_files.value(window, start.stamp);
-    start.unread = m_unread.contains(window);
+    start.unread = m_unread.contains(window) || m_binary.contains(window);
     m_recovery->trackRecovered(window, start);
 }
 

@@ -23,6 +23,13 @@ DocumentKind KindForFilter(int filterIndex);
 // ".html", ".htm" and ".hta", text for any other name.
 DocumentKind KindForName(const QString &path);
 
+// The note above a window whose file is not text, and above one whose file
+// holds bytes that are no characters in its encoding.
+QString BinaryFileNotice();
+QString MalformedBytesNotice(qint64 bytes, Encoding encoding);
+// The question the first save of a file with mixed line ends asks.
+QString MixedLineEndsQuestion(const QString &path);
+
 // The texts of the progress of a long read or save: "Чтение файла <name>…".
 QString ReadingProgressText(const QString &path);
 QString SavingProgressText(const QString &path);
@@ -133,8 +140,10 @@ public:
     void OptRead();
     // The active window's encoding: a window that holds its file with no
     // unsaved change reads the file again in it (the file untouched, the
-    // window not Modified); any other takes it for its next Save, which
-    // counts as a change.
+    // window not Modified); over unsaved edits the user is asked whether to
+    // read it again (the edits lost), keep the text for a Save in it, or
+    // not; any other window takes it for its next Save, which counts as a
+    // change. An HTML page's declaration follows a new encoding of its Save.
     void chooseEncoding(Encoding encoding);
     // The line ends of the active window's next Save, a change.
     void chooseLineEnds(LineEnds lineEnds);
@@ -169,6 +178,10 @@ private:
     // What the window's next Save writes has changed: a change of the
     // document, journaled with its text.
     void formatChosen(DocumentWindow *window, const TextFormat &format);
+    // An HTML window's declaration of its encoding (<meta charset>, the
+    // http-equiv form, the xml declaration) made to name this one, as one
+    // step of undo; a page that declares none gets none.
+    void declareEncoding(DocumentWindow *window, Encoding encoding);
     // The journal moved aside under the name it was left with, and the user told.
     void keepJournal(const QString &journal, const QString &leftName, const QString &document, const QString &reason);
     void setMenu(MenuItem item, bool visible);
@@ -188,6 +201,9 @@ private:
     // Windows whose file could not be read whole: saving over that file would
     // replace it with what the window holds, so their Save asks for a name.
     QSet<DocumentWindow *> m_unread;
+    // Windows whose file is not text (zero bytes, broken UTF-16): read-only,
+    // and their Save asks for a name, as saving the text would change the file.
+    QSet<DocumentWindow *> m_binary;
     // Each titled window's file as the window last knew it (read or saved):
     // Save asks before writing over a file another program changed since.
     QHash<DocumentWindow *, FileStamp> m_files;

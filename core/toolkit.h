@@ -116,6 +116,10 @@ public:
     // as "&#NNNN;" (offered for HTML only), or cancel.
     enum class UnencodableChoice { SaveInUtf8, WriteReferences, Cancel };
     virtual UnencodableChoice askUnencodable(const QString &message, bool offerReferences) = 0;
+    // A question with buttons of these captions, the last one the escape:
+    // the index of the button chosen; the last one's for Escape and the
+    // close box. A carriage return in the text starts a new line.
+    virtual int askChoice(const QString &text, const QString &title, const QStringList &buttons) = 0;
 
     // How far a long read or save of a file has come. Shown only once the
     // work has taken half a second: the text, the bytes done of the total,

@@ -130,6 +130,8 @@ public:
     void applyFont(const EditorFont &) override { fuzz::fail("WrapSelection set the font", __FILE__, __LINE__); }
     TextFormat format() const override { fuzz::fail("WrapSelection read the format", __FILE__, __LINE__); }
     void setFormat(const TextFormat &) override { fuzz::fail("WrapSelection set the format", __FILE__, __LINE__); }
+    void setNotice(const QString &) override { fuzz::fail("WrapSelection set a notice", __FILE__, __LINE__); }
+    void setReadOnly(bool) override { fuzz::fail("WrapSelection set read-only", __FILE__, __LINE__); }
 };
 
 } // namespace

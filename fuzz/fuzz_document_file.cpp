@@ -14,72 +14,13 @@
 #include "fuzz_text_box.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <cstdint>
-
-namespace {
-
-// Made once a run, in memory where possible; TMPDIR, when set, wins
-// (scripts/fuzz points it at a scratch folder that it removes afterwards).
-QString tempFolder()
-{
-    static QTemporaryDir dir = [] {
-        const QFileInfo shm(QStringLiteral("/dev/shm"));
-        if (!qEnvironmentVariableIsSet("TMPDIR") && shm.isDir() && shm.isWritable())
-            return QTemporaryDir(QStringLiteral("/dev/shm/quillora-fuzz-XXXXXX"));
-        return QTemporaryDir();
-    }();
-    if (!dir.isValid())
-        fuzz::fail("no temporary folder", __FILE__, __LINE__, dir.errorString().toUtf8());
-    return dir.path();
-}
-
-class LoadedBox : public fuzz::LoadingTextBox {
-public:
-    QByteArray loaded;
-    qsizetype expected = -1;
-    int loads = 0;
-    bool loading = false;
-
-    QByteArrayView textView() const override { return loaded; }
-    void setText(QByteArrayView) override { fuzz::fail("setText while loading", __FILE__, __LINE__); }
-    void clearText() override { fuzz::fail("clearText while loading", __FILE__, __LINE__); }
-    QByteArray selectedText() const override { return {}; }
-    void replaceSelection(QByteArrayView) override { fuzz::fail("replaceSelection while loading", __FILE__, __LINE__); }
-    void beginLoad(qsizetype expectedBytes) override
-    {
-        FUZZ_CHECK(!loading);
-        loading = true;
-        ++loads;
-        expected = expectedBytes;
-        loaded.clear();
-    }
-    void appendLoaded(QByteArrayView utf8) override
-    {
-        FUZZ_CHECK(loading);
-        loaded += utf8;
-    }
-    void endLoad() override
-    {
-        FUZZ_CHECK(loading);
-        loading = false;
-    }
-    void setEditHook(EditHook) override {}
-    bool replayEdit(qint64, qint64, QByteArrayView) override
-    {
-        fuzz::fail("replayEdit while loading", __FILE__, __LINE__);
-        return false;
-    }
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArrayView bytes(data, qsizetype(size));
-    const QString path = tempFolder() + QStringLiteral("/document.txt");
+    const QString path = fuzz::tempFolder() + QStringLiteral("/document.txt");
     {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
@@ -87,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             fuzz::fail("cannot write the document", __FILE__, __LINE__, file.errorString().toUtf8());
     }
 
-    LoadedBox box;
+    fuzz::LoadedBox box;
     const LoadResult read = LoadDocument(path, box);
     FUZZ_CHECK_EQ(read.error, QString());
     FUZZ_CHECK(box.loads == 1 && !box.loading);
@@ -98,11 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(read.format.encoding == sniffer.guess());
     const QByteArray text = ReadDocumentText(bytes, read.format.encoding);
     FUZZ_CHECK_EQ(box.loaded, text);
-    // Read in one piece (1 MiB) the size is exact; over several, a CR that
-    // ends a piece may count one byte too many.
+    // Read in one piece (1 MiB) the size is exact, with room for the CR LF
+    // the line-by-line format gives an open last line; over several pieces,
+    // a CR that ends a piece may count one byte too many.
+    const bool lineEndAdded = IsLineByLineFormat(read.format) && !bytes.isEmpty() && !read.format.finalLineEnd;
     if (bytes.size() < (1 << 20))
-        FUZZ_CHECK(box.expected == text.size());
+        FUZZ_CHECK(box.expected == text.size() + (lineEndAdded ? 0 : 2));
     else
-        FUZZ_CHECK(box.expected >= text.size());
+        FUZZ_CHECK(box.expected - 2 >= text.size() - (lineEndAdded ? 2 : 0));
     return 0;
 }

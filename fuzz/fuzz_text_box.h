@@ -7,6 +7,9 @@
 #include "document.h"
 #include "fuzz_check.h"
 
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 namespace fuzz {
 
 class LoadingTextBox : public TextBox {
@@ -24,5 +27,59 @@ public:
     qint64 lineCount() const override { fail("lineCount on a load path", __FILE__, __LINE__); }
     void goToLine(qint64) override { fail("goToLine on a load path", __FILE__, __LINE__); }
 };
+
+// Records what a load gives it, once.
+class LoadedBox : public LoadingTextBox {
+public:
+    QByteArray loaded;
+    qsizetype expected = -1;
+    int loads = 0;
+    bool loading = false;
+
+    QByteArrayView textView() const override { return loaded; }
+    void setText(QByteArrayView) override { fail("setText while loading", __FILE__, __LINE__); }
+    void clearText() override { fail("clearText while loading", __FILE__, __LINE__); }
+    QByteArray selectedText() const override { return {}; }
+    void replaceSelection(QByteArrayView) override { fail("replaceSelection while loading", __FILE__, __LINE__); }
+    void beginLoad(qsizetype expectedBytes) override
+    {
+        FUZZ_CHECK(!loading);
+        loading = true;
+        ++loads;
+        expected = expectedBytes;
+        loaded.clear();
+    }
+    void appendLoaded(QByteArrayView utf8) override
+    {
+        FUZZ_CHECK(loading);
+        loaded += utf8;
+    }
+    void endLoad() override
+    {
+        FUZZ_CHECK(loading);
+        loading = false;
+    }
+    void setEditHook(EditHook) override {}
+    bool replayEdit(qint64, qint64, QByteArrayView) override
+    {
+        fail("replayEdit while loading", __FILE__, __LINE__);
+        return false;
+    }
+};
+
+// Made once a run, in memory where possible; TMPDIR, when set, wins
+// (scripts/fuzz points it at a scratch folder that it removes afterwards).
+inline QString tempFolder()
+{
+    static QTemporaryDir dir = [] {
+        const QFileInfo shm(QStringLiteral("/dev/shm"));
+        if (!qEnvironmentVariableIsSet("TMPDIR") && shm.isDir() && shm.isWritable())
+            return QTemporaryDir(QStringLiteral("/dev/shm/quillora-fuzz-XXXXXX"));
+        return QTemporaryDir();
+    }();
+    if (!dir.isValid())
+        fail("no temporary folder", __FILE__, __LINE__, dir.errorString().toUtf8());
+    return dir.path();
+}
 
 } // namespace fuzz

@@ -183,8 +183,12 @@ public:
     void applyFont(const EditorFont &f) override { font = f; }
     TextFormat format() const override { return textFormat; }
     void setFormat(const TextFormat &f) override { textFormat = f; }
+    void setNotice(const QString &text) override { notice = text; }
+    void setReadOnly(bool on) override { readOnly = on; }
 
     MemoryTextBox box;
+    QString notice;
+    bool readOnly = false;
     EditorFont font;
     TextFormat textFormat;
     bool isModified = false;
@@ -349,6 +353,14 @@ public:
         referencesOffered << offerReferences;
         return unencodableChoices.isEmpty() ? UnencodableChoice::Cancel : unencodableChoices.takeFirst();
     }
+    // Recorded as a message; the answer scripted, the escape (the last
+    // button) when none is.
+    int askChoice(const QString &text, const QString &title, const QStringList &buttons) override
+    {
+        messages << Message{text, title, Icon::None, Buttons::Ok};
+        choiceButtons << buttons;
+        return choices.isEmpty() ? int(buttons.size()) - 1 : choices.takeFirst();
+    }
     std::unique_ptr<Progress> startProgress(const QString &text, qint64 total) override
     {
         progresses << ProgressShown{text, total};
@@ -403,6 +415,8 @@ public:
     bool browserAnswers = true;
     QList<ProgressShown> progresses;
     QList<UnencodableChoice> unencodableChoices;
+    QList<int> choices;
+    QList<QStringList> choiceButtons;
     QList<bool> referencesOffered;
     // The user cancels a progress once it has come this far; -1: never.
     qint64 cancelProgressAt = -1;

@@ -1,3 +1,4 @@
+#include "document_io.h"
 #include "encoding.h"
 #include "utf8_scan.h"
 
@@ -359,7 +360,7 @@ private Q_SLOTS:
         const QByteArray all = allBytesBut(encoding == Encoding::Windows1251 ? QByteArrayView("\r\n\x98") : "\r\n");
         const QByteArray theirs = iconv(all, iconvName(encoding), "UTF-8", error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        QCOMPARE(readWhole(all, encoding).text, theirs + "\r\n");
+        QCOMPARE(readWhole(all, encoding).text, theirs);
     }
 
     // Any file survives an open and a save in an 8-bit code page.
@@ -497,13 +498,14 @@ private Q_SLOTS:
         add("mixed, a tie goes to CR LF", std::make_tuple(w(QStringLiteral("один\nдва\r\n")), txt, Encoding::Windows1251,
                                                           QStringLiteral("один\r\nдва\r\n"), LineEnds::CrLf,
                                                           w(QStringLiteral("один\r\nдва\r\n"))));
-        // The last line without a line end gets one, in the file's kind.
+        // The last line without a line end gets one in Windows-1251 with
+        // CR LF, read line by line; in any other format it stays open.
         add("no line end at the end: one added",
             std::make_tuple(w(QStringLiteral("Привет\r\nмир")), txt, Encoding::Windows1251,
                             QStringLiteral("Привет\r\nмир\r\n"), LineEnds::CrLf, w(QStringLiteral("Привет\r\nмир\r\n"))));
-        add("no LF at the end: one added",
-            std::make_tuple(u(QStringLiteral("Привет\nмир")), txt, Encoding::Utf8, QStringLiteral("Привет\r\nмир\r\n"),
-                            LineEnds::Lf, u(QStringLiteral("Привет\nмир\n"))));
+        add("no LF at the end: left open",
+            std::make_tuple(u(QStringLiteral("Привет\nмир")), txt, Encoding::Utf8, QStringLiteral("Привет\r\nмир"),
+                            LineEnds::Lf, u(QStringLiteral("Привет\nмир"))));
         add("no line end at all: CR LF added",
             std::make_tuple(w(QStringLiteral("Привет")), txt, Encoding::Windows1251, hello, LineEnds::CrLf, w(hello)));
     }
@@ -518,44 +520,61 @@ private Q_SLOTS:
         const Guess guessed = guessInPieces(bytes, fileName, [](qsizetype) { return 1 << 20; });
         QCOMPARE(EncodingName(guessed.encoding), EncodingName(guess));
         const Read read = readWhole(bytes, guessed.encoding);
-        QCOMPARE(QString::fromUtf8(read.text), text);
+        const QByteArray document = ReadDocumentText(bytes, guessed.encoding);
+        QCOMPARE(QString::fromUtf8(document), text);
         QCOMPARE(read.lineEnds, lineEnds);
         QCOMPARE(guessed.textSize, read.text.size());
-        const Written written = writeWhole(read.text, {guessed.encoding, read.lineEnds});
+        const Written written = writeWhole(document, {guessed.encoding, read.lineEnds});
         QVERIFY(!written.refused);
         QCOMPARE(written.bytes, saved);
     }
 
-    // Faults in the bytes read as U+FFFD, each maximal broken run once, and
-    // never stop the reading.
+    // Bytes that are no UTF-8 stay in the text as they are, counted; faults
+    // in UTF-16 read as U+FFFD, each broken unit once; none stops the reading.
     void malformedBytesRead_data()
     {
         QTest::addColumn<Encoding>("encoding");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QString>("text");
-        const QString r = QStringLiteral("\uFFFD");
-        QTest::newRow("UTF-8 lone continuation") << Encoding::Utf8 << QByteArray("a\x80z") << QStringLiteral("a%1z\r\n").arg(r);
-        QTest::newRow("UTF-8 cut by ASCII") << Encoding::Utf8 << QByteArray("\xE2\x82z") << QStringLiteral("%1z\r\n").arg(r);
-        QTest::newRow("UTF-8 overlong") << Encoding::Utf8 << QByteArray("\xC0\xAF") << r + r + QStringLiteral("\r\n");
-        QTest::newRow("UTF-8 surrogate") << Encoding::Utf8 << QByteArray("\xED\xA0\x80") << r + r + r + QStringLiteral("\r\n");
-        QTest::newRow("UTF-8 past U+10FFFF") << Encoding::Utf8 << QByteArray("\xF4\x90\x80\x80!") << r + r + r + r + QStringLiteral("!\r\n");
-        QTest::newRow("UTF-8 cut at the end") << Encoding::Utf8 << QByteArray("ab\xF0\x9F\x98") << QStringLiteral("ab%1\r\n").arg(r);
-        QTest::newRow("UTF-8 Windows-1251 in it") << Encoding::Utf8 << QByteArray("да\xEF\xE0\n") << QStringLiteral("да%1%1\r\n").arg(r);
-        QTest::newRow("UTF-16 odd last byte") << Encoding::Utf16Le << QByteArray("a\0b", 3) << QStringLiteral("a%1\r\n").arg(r);
-        QTest::newRow("UTF-16 lone high surrogate") << Encoding::Utf16Be << QByteArray("\xD8\x3D\0x", 4) << QStringLiteral("%1x\r\n").arg(r);
-        QTest::newRow("UTF-16 lone low surrogate") << Encoding::Utf16Le << QByteArray("\x00\xDCx\0", 4) << QStringLiteral("%1x\r\n").arg(r);
-        QTest::newRow("UTF-16 high surrogate last") << Encoding::Utf16Le << QByteArray("x\0\x3D\xD8", 4) << QStringLiteral("x%1\r\n").arg(r);
-        QTest::newRow("UTF-16 pair") << Encoding::Utf16Le << QByteArray("\x3D\xD8\x00\xDE", 4) << QStringLiteral("😀\r\n");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<qint64>("malformed");
+        const QByteArray r = QStringLiteral("\uFFFD").toUtf8();
+        QTest::newRow("UTF-8 lone continuation") << Encoding::Utf8 << QByteArray("a\x80z") << QByteArray("a\x80z") << qint64(1);
+        QTest::newRow("UTF-8 cut by ASCII") << Encoding::Utf8 << QByteArray("\xE2\x82z") << QByteArray("\xE2\x82z") << qint64(2);
+        QTest::newRow("UTF-8 overlong") << Encoding::Utf8 << QByteArray("\xC0\xAF") << QByteArray("\xC0\xAF") << qint64(2);
+        QTest::newRow("UTF-8 surrogate") << Encoding::Utf8 << QByteArray("\xED\xA0\x80") << QByteArray("\xED\xA0\x80") << qint64(3);
+        QTest::newRow("UTF-8 past U+10FFFF") << Encoding::Utf8 << QByteArray("\xF4\x90\x80\x80!") << QByteArray("\xF4\x90\x80\x80!")
+                                             << qint64(4);
+        QTest::newRow("UTF-8 cut at the end") << Encoding::Utf8 << QByteArray("ab\xF0\x9F\x98") << QByteArray("ab\xF0\x9F\x98")
+                                              << qint64(3);
+        QTest::newRow("UTF-8 Windows-1251 in it") << Encoding::Utf8 << QByteArray("да\xEF\xE0\n") << QByteArray("да\xEF\xE0\r\n")
+                                                  << qint64(2);
+        QTest::newRow("UTF-8 with a mark, a bad byte first") << Encoding::Utf8Bom << QByteArray("\xEF\xBB\xBF\xFF\r\n")
+                                                             << QByteArray("\xFF\r\n") << qint64(1);
+        QTest::newRow("UTF-16 odd last byte") << Encoding::Utf16Le << QByteArray("a\0b", 3) << QByteArray("a") + r << qint64(1);
+        QTest::newRow("UTF-16 lone high surrogate") << Encoding::Utf16Be << QByteArray("\xD8\x3D\0x", 4) << r + "x" << qint64(2);
+        QTest::newRow("UTF-16 lone low surrogate") << Encoding::Utf16Le << QByteArray("\x00\xDCx\0", 4) << r + "x" << qint64(2);
+        QTest::newRow("UTF-16 high surrogate last") << Encoding::Utf16Le << QByteArray("x\0\x3D\xD8", 4) << "x" + r << qint64(2);
+        QTest::newRow("UTF-16 pair") << Encoding::Utf16Le << QByteArray("\x3D\xD8\x00\xDE", 4)
+                                     << QStringLiteral("😀").toUtf8() << qint64(0);
         QTest::newRow("UTF-16 mark later is a character") << Encoding::Utf16Le << QByteArray("\xFF\xFEx\0\xFF\xFE", 6)
-                                                          << QStringLiteral("x\uFEFF\r\n");
+                                                          << QStringLiteral("x\uFEFF").toUtf8() << qint64(0);
     }
     void malformedBytesRead()
     {
         QFETCH(Encoding, encoding);
         QFETCH(QByteArray, bytes);
-        QFETCH(QString, text);
-        const Read read = readWhole(bytes, encoding);
-        QCOMPARE(QString::fromUtf8(read.text), text);
+        QFETCH(QByteArray, text);
+        QFETCH(qint64, malformed);
+        TextDecoder decoder(encoding);
+        Read read;
+        decoder.feed(bytes, read.text);
+        decoder.finish(read.text);
+        QCOMPARE(read.text, text);
+        QCOMPARE(decoder.malformedBytes(), malformed);
+        // UTF-8 goes back out as it came in
+        if (encoding == Encoding::Utf8 || encoding == Encoding::Utf8Bom)
+            QCOMPARE(writeWhole(read.text, {encoding, LineEnds::Lf}).bytes,
+                     QByteArray(bytes).replace("\r\n", "\n"));
         QCOMPARE(measureInPieces(bytes, encoding, [](qsizetype) { return 1 << 20; }), read.text.size());
         // and byte by byte
         QCOMPARE(readInPieces(bytes, encoding, [](qsizetype) { return 1; }).text, read.text);

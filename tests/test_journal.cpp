@@ -11,17 +11,21 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -117,6 +121,70 @@ QStringList names(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
 }
+
+// The journal's system calls as they are made, one line each, files by name
+// and the run's id as "run" ("rename run-1.journal.new run-1.journal"); one
+// file's writes in a row are one line. The first call whose line is failAt
+// fails with EIO instead, as a failing disk would make it.
+class WatchedCalls : public JournalSystemCalls {
+public:
+    explicit WatchedCalls(QString run) : m_run(std::move(run)), m_previous(SetJournalSystemCalls(this)) {}
+    ~WatchedCalls() override { SetJournalSystemCalls(m_previous); }
+    WatchedCalls(const WatchedCalls &) = delete;
+    WatchedCalls &operator=(const WatchedCalls &) = delete;
+
+    QStringList seen;
+    QString failAt;
+
+    int open(const char *path, int flags, mode_t mode) override
+    {
+        const QString name = nameOf(path);
+        if (fails(QStringLiteral("open ") + name))
+            return -1;
+        const int fd = JournalSystemCalls::open(path, flags, mode);
+        if (fd >= 0)
+            m_names.insert(fd, name);
+        return fd;
+    }
+    ssize_t write(int fd, const void *bytes, size_t size) override
+    {
+        return fails(QStringLiteral("write ") + m_names.value(fd)) ? -1 : JournalSystemCalls::write(fd, bytes, size);
+    }
+    int fdatasync(int fd) override
+    {
+        return fails(QStringLiteral("fdatasync ") + m_names.value(fd)) ? -1 : JournalSystemCalls::fdatasync(fd);
+    }
+    int fsync(int fd) override
+    {
+        return fails(QStringLiteral("fsync ") + m_names.value(fd)) ? -1 : JournalSystemCalls::fsync(fd);
+    }
+    int rename(const char *from, const char *to) override
+    {
+        return fails(QStringLiteral("rename %1 %2").arg(nameOf(from), nameOf(to))) ? -1 : JournalSystemCalls::rename(from, to);
+    }
+
+private:
+    QString nameOf(const char *path) const
+    {
+        return QFileInfo(QFile::decodeName(path)).fileName().replace(m_run, QStringLiteral("run"));
+    }
+    bool fails(const QString &line)
+    {
+        const bool failing = !failAt.isEmpty() && line == failAt;
+        if (failing) {
+            failAt.clear();
+            seen << line + QStringLiteral(": EIO");
+            errno = EIO;
+        } else if (!(line.startsWith(QStringLiteral("write ")) && !seen.isEmpty() && seen.last() == line)) {
+            seen << line;
+        }
+        return failing;
+    }
+
+    QString m_run;
+    JournalSystemCalls *m_previous;
+    QHash<int, QString> m_names;
+};
 
 } // namespace
 
@@ -288,6 +356,123 @@ private Q_SLOTS:
         QCOMPARE(j.store.state(&j.window), JournalRecorder::State::Appending);
     }
 
+    // A journal's bytes reach the disk before its name counts: a new journal
+    // is synced before its folder, a compaction before it is renamed over the
+    // old journal. Whichever of these calls fails, the journal is Failed and
+    // the main window says why; the old journal stays whole (set apart with
+    // what was written to it, or the compacted one once it stood in its
+    // place) and nothing half-made is left. The next try writes a fresh
+    // journal of the text, and the warning goes.
+    void journalCallsInOrderAndEachFailing_data()
+    {
+        QTest::addColumn<QString>("when"); // the write that meets the failure
+        QTest::addColumn<QString>("failAt");
+        QTest::addColumn<QStringList>("calls"); // made by that write
+        QTest::addColumn<QStringList>("left"); // in the folder after it
+        QTest::addColumn<QByteArray>("keptText"); // of the journal set apart
+        QTest::addColumn<bool>("keptIsOld"); // the old journal, not the compacted one
+        const QStringList create{u"open run-1.journal"_s, u"write run-1.journal"_s, u"fdatasync run-1.journal"_s,
+                                 u"open recovery"_s, u"fsync recovery"_s};
+        const QStringList append{u"write run-1.journal"_s, u"fdatasync run-1.journal"_s};
+        const QStringList compact{u"write run-1.journal"_s, u"open run-1.journal.new"_s, u"write run-1.journal.new"_s,
+                                  u"fdatasync run-1.journal.new"_s, u"rename run-1.journal.new run-1.journal"_s,
+                                  u"open recovery"_s, u"fsync recovery"_s};
+        const QStringList setApart{u"rename run-1.journal run-1.journal.failed"_s, u"open recovery"_s, u"fsync recovery"_s};
+        // The calls up to the one that fails.
+        const auto upTo = [](const QStringList &calls, qsizetype failing) {
+            return calls.first(failing) << calls[failing] + u": EIO"_s;
+        };
+        const QStringList nothing{u"run.lock"_s};
+        const QStringList failed{u"run-1.journal.failed"_s, u"run.lock"_s};
+        QTest::newRow("first write, its write fails")
+            << u"first"_s << create[1] << upTo(create, 1) << nothing << QByteArray() << false;
+        QTest::newRow("first write, its sync fails")
+            << u"first"_s << create[2] << upTo(create, 2) << nothing << QByteArray() << false;
+        QTest::newRow("first write, the folder's sync fails")
+            << u"first"_s << create[4] << upTo(create, 4) << nothing << QByteArray() << false;
+        QTest::newRow("appended edit, its write fails")
+            << u"append"_s << append[0] << upTo(append, 0) + setApart << failed << QByteArray("a") << true;
+        QTest::newRow("appended edit, its sync fails")
+            << u"append"_s << append[1] << upTo(append, 1) + setApart << failed << QByteArray("ab") << true;
+        QTest::newRow("compaction, the new journal's open fails")
+            << u"compact"_s << compact[1] << upTo(compact, 1) + setApart << failed << QByteArray("ab") << true;
+        QTest::newRow("compaction, the new journal's write fails")
+            << u"compact"_s << compact[2] << upTo(compact, 2) + setApart << failed << QByteArray("ab") << true;
+        QTest::newRow("compaction, the new journal's sync fails")
+            << u"compact"_s << compact[3] << upTo(compact, 3) + setApart << failed << QByteArray("ab") << true;
+        QTest::newRow("compaction, its rename fails")
+            << u"compact"_s << compact[4] << upTo(compact, 4) + setApart << failed << QByteArray("ab") << true;
+        QTest::newRow("compaction, the folder's sync fails")
+            << u"compact"_s << compact[6] << upTo(compact, 6) + setApart << failed << QByteArray("ab") << false;
+    }
+    void journalCallsInOrderAndEachFailing()
+    {
+        QFETCH(QString, when);
+        QFETCH(QString, failAt);
+        QFETCH(QStringList, calls);
+        QFETCH(QStringList, left);
+        QFETCH(QByteArray, keptText);
+        QFETCH(bool, keptIsOld);
+        LogicRun run("40");
+        run.logic.startUp();
+        RecoveryStore &store = run.logic.recovery();
+        WatchedCalls watched(store.folder().runId());
+        const auto folder = [&] {
+            return names(store.folder().path()).replaceInStrings(store.folder().runId(), u"run"_s);
+        };
+        FakeWindow *w = static_cast<FakeWindow *>(run.logic.LoadTxt());
+        // Past 1 MB and twice the text, the next write compacts the journal.
+        const QByteArray chunk(600 * 1024, 'c');
+        const auto insertAndDelete = [&] {
+            w->box.select(1, 1);
+            w->box.replaceSelection(chunk);
+            w->box.select(1, 1 + chunk.size());
+            w->box.replaceSelection({});
+        };
+        if (when != u"first"_s) {
+            w->box.replaceSelection("a");
+            if (when == u"compact"_s)
+                insertAndDelete();
+            QCOMPARE(store.flushAll(true), 0);
+            QCOMPARE(folder(), (QStringList{u"run-1.journal"_s, u"run.lock"_s}));
+            if (when == u"compact"_s)
+                insertAndDelete();
+            w->box.replaceSelection("b");
+        } else {
+            w->box.replaceSelection("ab");
+        }
+        const QString journal = store.folder().path() + u"/%1-1.journal"_s.arg(store.folder().runId());
+        const QByteArray before = readFile(journal);
+        QCOMPARE(w->box.text(), QByteArray("ab"));
+
+        watched.seen.clear();
+        watched.failAt = failAt;
+        const int unprotected = store.flushAll(true);
+        // joined, so that a failure shows both in full
+        QCOMPARE(watched.seen.join(u"; "_s), calls.join(u"; "_s));
+        QCOMPARE(unprotected, 1);
+        QCOMPARE(store.state(w), JournalRecorder::State::Failed);
+        QVERIFY(!run.tk.recoveryWarnings.isEmpty());
+        const QString warning = run.tk.recoveryWarnings.last();
+        QVERIFY2(warning.startsWith(u"Несохраненный текст документов (1) не защищен от сбоя"_s), qPrintable(warning));
+        QVERIFY2(warning.contains(u": %1 Попытки"_s.arg(QString::fromLocal8Bit(std::strerror(EIO)))), qPrintable(warning));
+        QCOMPARE(folder(), left);
+        if (left.contains(u"run-1.journal.failed"_s)) {
+            const QByteArray kept = readFile(journal + u".failed"_s);
+            QCOMPARE(replayed(kept), keptText);
+            QCOMPARE(kept.startsWith(before), keptIsOld);
+        }
+
+        // The disk mended: a fresh journal of the whole text, nothing else.
+        watched.seen.clear();
+        QCOMPARE(store.flushAll(true), 0);
+        QCOMPARE(watched.seen.join(u"; "_s), u"open run-1.journal; write run-1.journal; fdatasync run-1.journal; "
+                                             "open recovery; fsync recovery"_s);
+        QCOMPARE(run.tk.recoveryWarnings.last(), QString());
+        QCOMPARE(folder(), (QStringList{u"run-1.journal"_s, u"run.lock"_s}));
+        QCOMPARE(replayed(readFile(journal)), QByteArray("ab"));
+    }
+
     // Steady typing is written out within the interval, not only once it stops.
     void typingIsWrittenWhileItGoesOn()
     {
@@ -385,19 +570,29 @@ private Q_SLOTS:
         ::close(probe);
     }
 
-    // A folder that is a link, another user's, or open to other users is
-    // never used: its journals are not offered, nothing is written there, and
-    // the main window says so once, without a box.
+    // A folder that is a link, another user's, or open to anyone else (its
+    // group too: a shared group may hold other users) is never used: its
+    // journals are not offered, nothing is written there, and the main
+    // window says why once, without a box.
     void unsafeFolderIsNotUsed_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("a link") << QStringLiteral("link");
-        QTest::newRow("readable by others") << QStringLiteral("open");
-        QTest::newRow("a plain file") << QStringLiteral("file");
+        QTest::addColumn<int>("mode"); // of the folder, when open to others
+        QTest::addColumn<QString>("reason"); // as the warning gives it
+        const QString open = QStringLiteral("папка открыта другим пользователям.");
+        QTest::newRow("a link") << QStringLiteral("link") << 0 << QStringLiteral("папка является ссылкой на другое место.");
+        QTest::newRow("0755, readable by all") << QStringLiteral("open") << 0755 << open;
+        QTest::newRow("0750, readable by the group") << QStringLiteral("open") << 0750 << open;
+        QTest::newRow("0770, writable by the group") << QStringLiteral("open") << 0770 << open;
+        QTest::newRow("0710, searchable by the group") << QStringLiteral("open") << 0710 << open;
+        QTest::newRow("0701, searchable by all") << QStringLiteral("open") << 0701 << open;
+        QTest::newRow("a plain file") << QStringLiteral("file") << 0 << QStringLiteral("это не папка.");
     }
     void unsafeFolderIsNotUsed()
     {
         QFETCH(QString, kind);
+        QFETCH(int, mode);
+        QFETCH(QString, reason);
         LogicRun run("40");
         const QString folder = run.path(QStringLiteral("recovery"));
         const QString elsewhere = run.path(QStringLiteral("elsewhere"));
@@ -410,18 +605,21 @@ private Q_SLOTS:
             QVERIFY(QFile::link(elsewhere, folder));
         } else if (kind == QLatin1String("open")) {
             QVERIFY(QDir().rename(elsewhere, folder));
-            QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+            QCOMPARE(::chmod(QFile::encodeName(folder).constData(), mode_t(mode)), 0);
         } else {
             writeFile(folder, "a file where the folder would be");
         }
         run.logic.startUp();
-        QVERIFY(run.tk.messages.isEmpty()); // no journal offered
+        // no journal offered
+        QVERIFY2(run.tk.messages.isEmpty(), qPrintable(run.tk.messages.value(0).text));
         FakeWindow *w = static_cast<FakeWindow *>(run.logic.LoadTxt());
         w->box.replaceSelection("a");
         QCOMPARE(run.logic.recovery().flushAll(true), 1);
         QVERIFY(run.tk.messages.isEmpty());
         QCOMPARE(run.tk.recoveryWarnings.size(), 1);
         QVERIFY2(run.tk.recoveryWarnings[0].startsWith(QStringLiteral("Несохраненный текст документов (1) не защищен от сбоя")),
+                 qPrintable(run.tk.recoveryWarnings[0]));
+        QVERIFY2(run.tk.recoveryWarnings[0].contains(QStringLiteral(": %1 Попытки").arg(reason)),
                  qPrintable(run.tk.recoveryWarnings[0]));
         QCOMPARE(names(kind == QLatin1String("open") ? folder : elsewhere), QStringList{QStringLiteral("99-1.journal")});
     }
@@ -901,14 +1099,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("chooseLf");
         QTest::addColumn<QByteArray>("saved");
         const QByteArray line = QStringLiteral("Привет, мир\n").toUtf8();
-        // Save writes the text and one line end more, of the document's kind.
-        QTest::newRow("UTF-8 with LF, small") << line << false << QStringLiteral("xПривет, мир\n\n").toUtf8();
+        // Save writes the text as it was read, its last line ended or not as in the file.
+        QTest::newRow("UTF-8 with LF, small") << line << false << QStringLiteral("xПривет, мир\n").toUtf8();
         QTest::newRow("UTF-8 with LF, large") << line.repeated(120000) << false
-                                              << QByteArray("x") + line.repeated(120000) + "\n";
+                                              << QByteArray("x") + line.repeated(120000);
+        QTest::newRow("UTF-8, last line open, small") << line.chopped(1) << false
+                                                      << QStringLiteral("xПривет, мир").toUtf8();
+        QTest::newRow("UTF-8, last line open, large") << line.repeated(120000).chopped(1) << false
+                                                      << QByteArray("x") + line.repeated(120000).chopped(1);
         QByteArray koi8;
         TextEncoder({Encoding::Koi8R, LineEnds::CrLf}).feed(QStringLiteral("Ёлка и ещё ёлка\r\n").toUtf8(), koi8);
         QByteArray koi8Lf;
-        TextEncoder({Encoding::Koi8R, LineEnds::Lf}).feed(QStringLiteral("xЁлка и ещё ёлка\r\n\r\n").toUtf8(), koi8Lf);
+        TextEncoder({Encoding::Koi8R, LineEnds::Lf}).feed(QStringLiteral("xЁлка и ещё ёлка\r\n").toUtf8(), koi8Lf);
         QTest::newRow("KOI8-R, next Save with LF") << koi8 << true << koi8Lf;
     }
     void restoredDocumentKeepsItsFormat()
@@ -931,6 +1133,7 @@ private Q_SLOTS:
         const TextFormat expected = ReadDocumentFormat(fileBytes, chooseLf);
         QCOMPARE(int(w->format().encoding), int(expected.encoding));
         QCOMPARE(int(w->format().lineEnds), int(expected.lineEnds));
+        QCOMPARE(w->format().finalLineEnd, fileBytes.endsWith('\n'));
         QCOMPARE(start.logic.save(), MainLogic::SaveOutcome::Saved);
         QVERIFY(readFile(path) == saved);
     }

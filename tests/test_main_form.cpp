@@ -181,6 +181,87 @@ private Q_SLOTS:
         QCOMPARE(panel->text(), QStringLiteral("Windows-1251, CR LF"));
     }
 
+    // Another encoding over unsaved edits asks first, in a box of its own
+    // whose buttons say what each does; Escape is "Отмена".
+    void encodingQuestionOverEdits_data()
+    {
+        QTest::addColumn<QString>("clicked"); // empty: Escape
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<QByteArray>("text");
+        const QByteArray garbled = QStringLiteral("xРџСЂРёРІРµС‚\r\n").toUtf8();
+        QTest::newRow("read again") << "choice0" << "UTF-8, LF" << QStringLiteral("Привет\r\n").toUtf8();
+        QTest::newRow("kept for the next save") << "choice1" << "UTF-8, LF" << garbled;
+        QTest::newRow("cancelled") << "choice2" << "Windows-1251, LF" << garbled;
+        QTest::newRow("escape") << "" << "Windows-1251, LF" << garbled;
+    }
+    void encodingQuestionOverEdits()
+    {
+        QFETCH(QString, clicked);
+        QFETCH(QString, panel);
+        QFETCH(QByteArray, text);
+        Program p("40");
+        QVERIFY(QTest::qWaitForWindowActive(p.form.get()));
+        const QString path = p.dir.path() + QStringLiteral("/utf8.txt");
+        writeFile(path, QStringLiteral("Привет\n").toUtf8());
+        p.form->logic().openFiles({path});
+        p.action("mnuEncoding0")->trigger();
+        typeText(p.active()->editor(), QStringLiteral("x"));
+        QString question;
+        QStringList buttons;
+        guard.expect([&](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            QVERIFY(box);
+            question = box->text();
+            for (QAbstractButton *b : box->buttons())
+                buttons << b->text();
+            if (clicked.isEmpty())
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                QTest::mouseClick(child<QPushButton>(*box, clicked), Qt::LeftButton);
+        });
+        p.action("mnuEncoding1")->trigger();
+        QCOMPARE(guard.unanswered, QStringList());
+        QCOMPARE(question, QStringLiteral("Перечитать файл в кодировке UTF-8? Несохраненные изменения будут потеряны."));
+        std::sort(buttons.begin(), buttons.end());
+        QCOMPARE(buttons, (QStringList{"Отмена", "Перечитать", "Сохранять в UTF-8"}));
+        QCOMPARE(child<QLabel>(*p.form, QStringLiteral("formatPanel"))->text(), panel);
+        QCOMPARE(p.active()->textBox().text(), text);
+        QCOMPARE(readFile(path), QStringLiteral("Привет\n").toUtf8());
+    }
+
+    // A file that is not text opens read-only under a note that says why;
+    // one whose lines end in mixed ways says so in the status bar.
+    void binaryAndMixedFiles()
+    {
+        Program p("40");
+        QVERIFY(QTest::qWaitForWindowActive(p.form.get()));
+        const QString binary = p.dir.path() + QStringLiteral("/picture.png");
+        const QByteArray header("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16);
+        writeFile(binary, header);
+        p.form->logic().openFiles({binary});
+        auto *notice = child<QLabel>(*p.active(), QStringLiteral("fileNotice"));
+        QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible(), 10000);
+        QVERIFY(notice->text().startsWith(QStringLiteral("Файл похож на двоичный: сохранение изменило бы его")));
+        QCOMPARE(notice->focusPolicy(), Qt::NoFocus);
+        const QByteArray before = p.active()->textBox().text();
+        typeText(p.active()->editor(), QStringLiteral("Ж"));
+        QCOMPARE(p.active()->textBox().text(), before);
+        QVERIFY(!p.active()->modified());
+        p.action("mnuFileSave")->trigger();
+        QCOMPARE(readFile(binary), header);
+
+        const QString mixed = p.dir.path() + QStringLiteral("/mixed.txt");
+        writeFile(mixed, QStringLiteral("ёж\r\nуж\nкот").toUtf8());
+        p.form->logic().openFiles({mixed});
+        QVERIFY(!child<QLabel>(*p.active(), QStringLiteral("fileNotice"))->isVisible());
+        auto *panel = child<QLabel>(*p.form, QStringLiteral("formatPanel"));
+        QCOMPARE(panel->text(), QStringLiteral("UTF-8, смешанные"));
+        for (QAction *a : child<QMenu>(*p.form, QStringLiteral("mnuToolLineEnds"))->actions())
+            QVERIFY2(!a->isChecked(), qPrintable(a->text()));
+        p.action("mnuLineEnds1")->trigger();
+        QCOMPARE(panel->text(), QStringLiteral("UTF-8, LF"));
+    }
+
     // The refusal of a character the encoding cannot hold offers its ways
     // on by their captions; references only in an HTML window.
     void unencodableBox_data()

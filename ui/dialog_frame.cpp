@@ -12,6 +12,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPalette>
 #include <QPushButton>
 #include <QScreen>
 
@@ -163,4 +164,21 @@ Toolkit::Answer ShowMessageBox(QWidget *parent, const QString &text, const QStri
     // Put off; or, for a question that cannot be escaped, ended by the
     // program itself (its event loop quitting under the box): no answer.
     return Toolkit::Answer::Later;
+}
+
+QLabel *MakeNoticeBand(QWidget *parent, const QString &objectName)
+{
+    auto *band = new QLabel(parent);
+    band->setObjectName(objectName);
+    band->setWordWrap(true);
+    band->setTextFormat(Qt::PlainText);
+    band->setFocusPolicy(Qt::NoFocus);
+    band->setContentsMargins(8, 4, 8, 4);
+    band->setAutoFillBackground(true);
+    QPalette colours = band->palette();
+    colours.setColor(QPalette::Window, QColor(0xFF, 0xE0, 0x80));
+    colours.setColor(QPalette::WindowText, Qt::black);
+    band->setPalette(colours);
+    band->hide();
+    return band;
 }

@@ -35,6 +35,9 @@ QComboBox *MakePickList(QWidget *parent, const QString &objectName, const QStrin
 // A label for a control: the control takes its caption as accessible name, and
 // the label's access key moves the focus to it.
 QLabel *MakeLabel(QWidget *parent, const QString &objectName, const QString &caption, QWidget *buddy);
+// A standing note in a yellow band, hidden until it has a text: a label
+// takes no focus, so it never catches the keys being typed.
+QLabel *MakeNoticeBand(QWidget *parent, const QString &objectName);
 
 // Asks for a path with a file dialog: the chosen path, or empty when cancelled.
 using Browse = std::function<QString()>;

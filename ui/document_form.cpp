@@ -1,5 +1,6 @@
 #include "document_form.h"
 
+#include "dialog_frame.h"
 #include "html_markup.h"
 #include "sci_editor.h"
 #include "sci_text_box.h"
@@ -7,10 +8,13 @@
 #include "spell_marks.h"
 
 #include <QCloseEvent>
+#include <QLabel>
 #include <QVBoxLayout>
 
 DocumentForm::DocumentForm(DocumentKind kind, MayClose mayClose, QWidget *parent)
-    : QWidget(parent), m_kind(kind), m_mayClose(std::move(mayClose)), m_editor(new SciEditor(kind, this)),
+    : QWidget(parent), m_kind(kind), m_mayClose(std::move(mayClose)),
+      m_notice(MakeNoticeBand(this, QStringLiteral("fileNotice"))),
+      m_editor(new SciEditor(kind, this)),
       m_text(std::make_unique<SciTextBox>(*m_editor))
 {
     if (kind == DocumentKind::Html)
@@ -21,6 +25,9 @@ DocumentForm::DocumentForm(DocumentKind kind, MayClose mayClose, QWidget *parent
     m_editor->setObjectName(text ? QStringLiteral("text") : QStringLiteral("Text"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    // What is special about the file, above its text.
+    layout->addWidget(m_notice);
     layout->addWidget(m_editor);
     setFocusProxy(m_editor);
     // Any change to the text counts, however it was made (typed, pasted,
@@ -67,6 +74,17 @@ void DocumentForm::setFormat(const TextFormat &format)
         return;
     m_format = format;
     Q_EMIT formatChanged();
+}
+
+void DocumentForm::setNotice(const QString &text)
+{
+    m_notice->setText(text);
+    m_notice->setVisible(!text.isEmpty());
+}
+
+void DocumentForm::setReadOnly(bool readOnly)
+{
+    m_editor->setReadOnly(readOnly);
 }
 
 void DocumentForm::closeEvent(QCloseEvent *event)

@@ -8,6 +8,7 @@
 #include <memory>
 
 class HtmlMarkup;
+class QLabel;
 class SciEditor;
 class SciTextBox;
 class SpellMarks;
@@ -33,6 +34,8 @@ public:
     void applyFont(const EditorFont &font) override;
     TextFormat format() const override { return m_format; }
     void setFormat(const TextFormat &format) override;
+    void setNotice(const QString &text) override;
+    void setReadOnly(bool readOnly) override;
 
     SciEditor *editor() const { return m_editor; }
     // An HTML window's markup colours and tag marks; none in a text window.
@@ -51,6 +54,7 @@ protected:
 private:
     DocumentKind m_kind;
     MayClose m_mayClose;
+    QLabel *m_notice;
     SciEditor *m_editor;
     std::unique_ptr<SciTextBox> m_text;
     std::unique_ptr<HtmlMarkup> m_markup;

@@ -58,7 +58,8 @@ struct MenuRow {
 
 MainForm::MainForm(const QString &programDirectory, QWidget *parent)
     : QMainWindow(parent), m_logic(*this, programDirectory), m_mdi(new QMdiArea(this)),
-      m_ready(new QLabel(QStringLiteral("Готово"), this)), m_recoveryWarning(new QLabel(this)),
+      m_ready(new QLabel(QStringLiteral("Готово"), this)),
+      m_recoveryWarning(MakeNoticeBand(this, QStringLiteral("recoveryWarning"))),
       m_preview(new PreviewPane(this)), m_findNote(new QLabel(this)), m_formatPanel(new QLabel(this))
 {
     setObjectName(QStringLiteral("main_form"));
@@ -68,19 +69,7 @@ MainForm::MainForm(const QString &programDirectory, QWidget *parent)
     m_mdi->setBackground(palette().brush(QPalette::Dark));
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // The warning stands above the document windows; a label takes no focus,
-    // so it never catches the keys being typed.
-    m_recoveryWarning->setObjectName(QStringLiteral("recoveryWarning"));
-    m_recoveryWarning->setWordWrap(true);
-    m_recoveryWarning->setTextFormat(Qt::PlainText);
-    m_recoveryWarning->setFocusPolicy(Qt::NoFocus);
-    m_recoveryWarning->setContentsMargins(8, 4, 8, 4);
-    m_recoveryWarning->setAutoFillBackground(true);
-    QPalette warningColours = m_recoveryWarning->palette();
-    warningColours.setColor(QPalette::Window, QColor(0xFF, 0xE0, 0x80));
-    warningColours.setColor(QPalette::WindowText, Qt::black);
-    m_recoveryWarning->setPalette(warningColours);
-    m_recoveryWarning->hide();
+    // The warning stands above the document windows.
     auto *centre = new QWidget(this);
     auto *column = new QVBoxLayout(centre);
     column->setContentsMargins(0, 0, 0, 0);
@@ -314,7 +303,8 @@ void MainForm::createPreview(QMenu *view)
     m_previewAction->setCheckable(true);
     connect(m_previewAction, &QAction::toggled, this, &MainForm::showPreview);
     connect(m_preview, &PreviewPane::closeRequested, m_previewAction, [this] { m_previewAction->setChecked(false); });
-    connect(m_preview->browser(), &PreviewBrowser::linkClicked, this, [](const QUrl &url) { openInWebBrowser(url); });
+    m_preview->browser()->setOpener(&MainForm::openInWebBrowser);
+    connect(m_preview->browser(), &PreviewBrowser::notice, this, [this](const QString &text) { statusBar()->showMessage(text, 10000); });
     connect(view, &QMenu::aboutToShow, this, &MainForm::updateViewActions);
     updateViewActions();
 }
@@ -408,9 +398,12 @@ void MainForm::updateFormatControls()
     const TextFormat format = document->format();
     for (qsizetype i = 0; i < m_encodingActions.size(); ++i)
         m_encodingActions[i]->setChecked(kEncodings[i] == format.encoding);
+    // Mixed line ends are none of the kinds until the user picks one.
     for (QAction *action : std::as_const(m_lineEndActions))
-        action->setChecked(action->objectName() == QStringLiteral("mnuLineEnds%1").arg(int(format.lineEnds)));
-    m_formatPanel->setText(EncodingName(format.encoding) + QStringLiteral(", ") + LineEndsName(format.lineEnds));
+        action->setChecked(!format.mixedLineEnds
+                           && action->objectName() == QStringLiteral("mnuLineEnds%1").arg(int(format.lineEnds)));
+    m_formatPanel->setText(EncodingName(format.encoding) + QStringLiteral(", ")
+                           + (format.mixedLineEnds ? QStringLiteral("смешанные") : LineEndsName(format.lineEnds)));
     m_formatPanel->show();
 }
 
@@ -706,6 +699,29 @@ Toolkit::UnencodableChoice MainForm::askUnencodable(const QString &message, bool
     if (references && box.clickedButton() == references)
         return UnencodableChoice::WriteReferences;
     return UnencodableChoice::Cancel;
+}
+
+int MainForm::askChoice(const QString &text, const QString &title, const QStringList &buttons)
+{
+    QString shown = text;
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QMessageBox box(QMessageBox::Question, title, shown, QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("choice"));
+    box.setTextFormat(Qt::PlainText);
+    QList<QPushButton *> pushButtons;
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        const bool escape = i == buttons.size() - 1;
+        QPushButton *button = box.addButton(buttons[i], escape ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+        button->setObjectName(QStringLiteral("choice%1").arg(i));
+        pushButtons << button;
+    }
+    if (!pushButtons.isEmpty()) {
+        box.setDefaultButton(pushButtons.first());
+        box.setEscapeButton(pushButtons.last());
+    }
+    box.exec();
+    const qsizetype chosen = pushButtons.indexOf(static_cast<QPushButton *>(box.clickedButton()));
+    return int(chosen < 0 ? buttons.size() - 1 : chosen);
 }
 
 std::unique_ptr<Toolkit::Progress> MainForm::startProgress(const QString &text, qint64 total)

@@ -66,6 +66,7 @@ public:
     void showDocumentInfo(const DocumentInfo &info) override;
     bool askOptions(const OptionsState &state, const Commit<OptionsState> &applyOptions) override;
     UnencodableChoice askUnencodable(const QString &message, bool offerReferences) override;
+    int askChoice(const QString &text, const QString &title, const QStringList &buttons) override;
     std::unique_ptr<Progress> startProgress(const QString &text, qint64 total) override;
     std::optional<qint64> askLineNumber(qint64 lineCount) override;
     void showFindDialog(const QString &findText) override;

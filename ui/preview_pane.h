@@ -1,8 +1,15 @@
 #pragma once
 
+#include "preview_html.h"
+
+#include <QCache>
+#include <QImage>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QWidget>
+
+#include <functional>
+#include <optional>
 
 class DocumentForm;
 class QLabel;
@@ -11,8 +18,11 @@ class QPushButton;
 // The page an HTML window's text makes, as Qt's rich text draws it. Images
 // and style sheets come only from local files: a relative name from the
 // document's folder, file:/// ones and absolute paths as they are; nothing
-// from the network. Links are not followed here: a click hands the link to
-// linkClicked, but a link to a place on the same page scrolls to it.
+// from the network, and only regular files within the bounds below. A
+// picture is decoded once for each version of its file. A link to a place on
+// the same page scrolls to it; a web or mail address, or a file, goes to the
+// opener; any other link, and one the opener cannot open, is told by
+// notice().
 class PreviewBrowser : public QTextBrowser {
     Q_OBJECT
 
@@ -29,16 +39,47 @@ public:
     // document with no folder).
     QUrl resolve(const QUrl &name) const;
 
+    // Draws a page: what its images and style sheets may take starts afresh.
+    void showPage(const QString &html);
+
+    // What hands a link over to the desktop; false when nothing opened it.
+    void setOpener(std::function<bool(const QUrl &)> opener) { m_opener = std::move(opener); }
+
     QVariant loadResource(int type, const QUrl &name) override;
 
     // Files larger than this are not read for the page.
     static constexpr qint64 kResourceLimit = qint64(64) << 20;
+    // What one page may read and hold for its images and style sheets: the
+    // bytes of the files and the decoded pictures. Past it, pictures show as
+    // missing. The same bounds the pictures kept for later pages.
+    static constexpr qint64 kPageLimit = qint64(128) << 20;
+    // What an image that is not read or not a picture shows as.
+    static QImage missingImage();
+    // How many times a file was read for a page; for tests of the cache.
+    int filesRead() const { return m_filesRead; }
 
 Q_SIGNALS:
-    void linkClicked(const QUrl &url);
+    // What became of a link, in words for the status bar.
+    void notice(const QString &text);
 
 private:
+    struct Cached {
+        FileVersion version;
+        QVariant value;
+        // What the page spends on it: its bytes and its decoded picture.
+        qint64 cost = 0;
+    };
+    void followLink(const QUrl &url);
+    void open(const QUrl &url);
+    // The file's bytes as an image or a style sheet; nothing when the page
+    // has no room left for it.
+    std::optional<Cached> read(int type, QFile &file, const FileVersion &version);
+
     QString m_folder;
+    std::function<bool(const QUrl &)> m_opener;
+    QCache<QString, Cached> m_cache{kPageLimit};
+    qint64 m_pageSpent = 0;
+    int m_filesRead = 0;
 };
 
 // The pane beside the document windows that shows the active HTML window as a
