@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 QString LongLineMessage(const QString &path)
 {
@@ -15,22 +16,24 @@ LineLength::LineLength(std::optional<Encoding> encoding) : m_encoding(encoding) 
 
 void LineLength::feed(QByteArrayView bytes)
 {
+    QByteArray head; // the first bytes, when they came in pieces too short to tell
     if (!m_decided) {
-        // A mark is at most three bytes: held until they are here.
-        m_head.append(bytes);
-        const std::optional<Encoding> marked = EncodingByMark(m_head);
-        if (!marked && m_head.size() < 3)
-            return;
+        if (!m_head.isEmpty() || bytes.size() < 3) {
+            m_head.append(bytes);
+            // A mark is at most three bytes: held until they are here.
+            if (m_head.size() < 3 && !EncodingByMark(m_head))
+                return;
+            head = std::exchange(m_head, {});
+            bytes = head;
+        }
+        const std::optional<Encoding> marked = EncodingByMark(bytes);
         const Encoding encoding = m_encoding.value_or(marked.value_or(Encoding::Windows1251));
         m_units = encoding == Encoding::Utf16Le || encoding == Encoding::Utf16Be;
         m_bigEndian = encoding == Encoding::Utf16Be;
         m_decided = true;
-        const QByteArray head = std::exchange(m_head, {});
-        QByteArrayView rest(head);
         const bool unitMark = marked == Encoding::Utf16Le || marked == Encoding::Utf16Be;
         if (marked && unitMark == m_units)
-            rest = rest.sliced(unitMark ? 2 : 3);
-        bytes = rest;
+            bytes = bytes.sliced(unitMark ? 2 : 3);
     }
     m_units ? countUnits(bytes) : count(bytes);
 }
