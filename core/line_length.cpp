@@ -1,7 +1,8 @@
 #include "line_length.h"
 
+#include "utf8_scan.h"
+
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 QString LongLineMessage(const QString &path)
@@ -51,28 +52,17 @@ void LineLength::lineEnd(qint64 more)
 
 void LineLength::count(QByteArrayView bytes)
 {
-    // From one break to the next by memchr, each kind looked for again only
-    // once it is passed: a file without CR is not searched to its end at every LF.
-    const char *at = bytes.data();
-    const char *const end = at + bytes.size();
-    const auto next = [end](const char *from, char byte) {
-        const void *found = std::memchr(from, byte, size_t(end - from));
-        return found ? static_cast<const char *>(found) : end;
-    };
-    const char *cr = next(at, '\r');
-    const char *lf = next(at, '\n');
-    for (;;) {
-        const char *const brk = std::min(cr, lf);
-        if (brk == end) {
-            m_run += end - at;
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype n = bytes.size();
+    for (qsizetype at = 0;;) {
+        const qsizetype brk = at + utf8scan::findEither(p + at, n - at, '\r', '\n');
+        if (brk == n) {
+            m_run += n - at;
             return;
         }
         lineEnd(brk - at);
-        at = brk + 1;
-        if (cr < at)
-            cr = next(at, '\r');
-        if (lf < at)
-            lf = next(at, '\n');
+        // The LF of a CR LF ends no line of its own: one look fewer.
+        at = brk + (p[brk] == '\r' && brk + 1 < n && p[brk + 1] == '\n' ? 2 : 1);
     }
 }
 

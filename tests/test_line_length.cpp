@@ -59,6 +59,7 @@ private Q_SLOTS:
         QTest::newRow("one line without an end") << QList<QByteArray>{"abcde"} << none << qint64(5);
         QTest::newRow("CR LF lines, the longest in the middle") << QList<QByteArray>{"ab\r\nabcd\r\nabc\r\n"} << none << qint64(4);
         QTest::newRow("lone LF and lone CR end lines too") << QList<QByteArray>{"abc\ndefg\rhi"} << none << qint64(4);
+        QTest::newRow("CR LF, a lone LF, a lone CR, CR LF") << QList<QByteArray>{"abcd\r\n\nab\r\r\nabc"} << none << qint64(4);
         QTest::newRow("LF CR is two ends") << QList<QByteArray>{"abc\n\rdefgh"} << none << qint64(5);
         QTest::newRow("the last line, unended, is the longest") << QList<QByteArray>{"ab\r\nabcdef"} << none << qint64(6);
         QTest::newRow("a line spread across pieces") << QList<QByteArray>{"x\nab", "cd", "ef", "g\r\nh"} << none << qint64(7);
