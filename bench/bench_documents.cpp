@@ -27,6 +27,11 @@
 //                            reads the dictionaries, opens the document with
 //                            spelling on and off, types in its middle, and
 //                            pages down through it, each page looked at
+//   bench_documents 50 --one-line [--zeros] [--alone]
+//                            opens a document that is one line (of zero bytes
+//                            with --zeros), beside the same text with a line
+//                            end every 80 characters (not with --alone): to
+//                            its first paint, or to its refusal
 //   bench_documents 100 --keys-only
 //                            opens the 100 MB document and only types, without
 //                            and with accessibility (scripts/bench runs this
@@ -114,6 +119,9 @@ constexpr double kSpellPageMs = 50.0;     // a page down to the new page looked 
 constexpr int kSpellOpenRounds = 5;
 constexpr int kSpellChecks = 30;
 constexpr int kSpellPages = 30;
+constexpr double kLongLineMemory = 2.5; // a document of one line opened: the memory it takes, in its sizes
+constexpr double kLongLineTime = 2.0;   // and its time, beside the same text with a line end every 80 characters
+const QList<int> kLongLineSizesMiB = {50, 500};
 
 double msSince(const QElapsedTimer &timer)
 {
@@ -155,7 +163,9 @@ public:
     FileChoice saveFileDialog(const QString &, const QList<FileFilter> &, int) override { return {savePath, 1}; }
     Answer messageBox(const QString &text, const QString &title, Icon, Buttons buttons) override
     {
-        std::printf("  ! message \"%s\": %s\n", qUtf8Printable(title), qUtf8Printable(text));
+        // A CR breaks the message's lines on the screen; here it would write over them.
+        std::printf("  ! message \"%s\": %s\n", qUtf8Printable(title),
+                    qUtf8Printable(QString(text).replace(QLatin1Char('\r'), QLatin1Char(' '))));
         return buttons == Buttons::Ok ? Answer::Ok : Answer::No;
     }
 };
@@ -1390,6 +1400,117 @@ int runSpelling(int sizeMiB)
     return 0;
 }
 
+// About `bytes` of the text maker's lines, each followed by CR LF when
+// `lineEnds`, or else one after the other on one line with no line end at
+// all: the same characters either way.
+bool makeLineFile(const QString &path, qint64 bytes, bool lineEnds)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    TextMaker maker;
+    QByteArray piece;
+    for (qint64 written = 0; written < bytes;) {
+        const qsizetype before = piece.size();
+        maker.appendLine(piece);
+        if (!lineEnds)
+            piece.chop(2);
+        written += piece.size() - before;
+        if (piece.size() >= (1 << 20)) {
+            if (file.write(piece) != piece.size())
+                return false;
+            piece.clear();
+        }
+    }
+    return file.write(piece) == piece.size();
+}
+
+// The peak memory (VmHWM) starts again from what is in use now (VmRSS).
+bool resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+struct LongLineOpen {
+    double ms = 0;
+    double addedMiB = 0; // the peak memory over what was in use before the open
+    bool opened = false;
+};
+
+// Opens the file up to its first paint (or its refusal), and closes it again.
+LongLineOpen openLongLine(BenchWindow &window, const QString &path)
+{
+    LongLineOpen open;
+    closeAndFree(window);
+    QCoreApplication::processEvents();
+    if (!resetPeak())
+        std::printf("  ! the peak memory cannot be reset\n");
+    const qint64 kibBefore = procStatusKiB(QStringLiteral("self"), "VmRSS");
+    open.opened = openAndPaint(window, path, open.ms) != nullptr
+                  && window.activeDocumentWindow()->textBox().textSize() > 0;
+    open.addedMiB = double(procStatusKiB(QStringLiteral("self"), "VmHWM") - kibBefore) / 1024;
+    closeAndFree(window);
+    return open;
+}
+
+// A document of sizeMiB that is one line, beside the same characters with a
+// line end every 80 of them: either it opens within kLongLineTime times the
+// time and kLongLineMemory times its size in memory, or it is refused.
+// With --zeros the one line is zero bytes (as a sparse file is), and with
+// --alone only the one line is opened.
+int runLongLine(int sizeMiB, bool zeros, bool alone)
+{
+    QTemporaryDir dir;
+    const QString linePath = dir.filePath(QStringLiteral("line.txt"));
+    const QString linesPath = dir.filePath(QStringLiteral("lines.txt"));
+    const qint64 bytes = sizeMiB * kMiB;
+    bool made = dir.isValid();
+    if (zeros) {
+        QFile file(linePath);
+        made = made && file.open(QIODevice::WriteOnly) && file.resize(bytes);
+    } else {
+        made = made && makeLineFile(linePath, bytes, false);
+    }
+    made = made && (alone || makeLineFile(linesPath, bytes, true));
+    if (!made) {
+        std::printf("cannot write the documents\n");
+        return 0;
+    }
+    const qint64 lineBytes = QFileInfo(linePath).size();
+    std::printf("== one line of %d MB (%lld bytes of %s, no line end)%s ==\n", sizeMiB, lineBytes,
+                zeros ? "zero bytes" : "Windows-1251 text",
+                alone ? "" : ", beside the same text with CR LF every 80 characters");
+    BenchWindow window(dir.path());
+    showAndWait(window);
+    QCoreApplication::processEvents();
+
+    // Each judged against the same bounds: the memory the open takes, in
+    // sizes of its file, and the one line's time beside the lines'.
+    const auto memory = [](const LongLineOpen &open, qint64 fileBytes) {
+        const double ratio = open.addedMiB * kMiB / double(fileBytes);
+        std::printf("peak memory %.1f MiB over the window's, %.2fx file   [%s] within %.1fx", open.addedMiB, ratio,
+                    verdict(ratio <= kLongLineMemory), kLongLineMemory);
+    };
+    LongLineOpen lines;
+    if (!alone) {
+        lines = openLongLine(window, linesPath);
+        std::printf("  open, CR LF every 80 characters  %9.1f ms; ", lines.ms);
+        memory(lines, QFileInfo(linesPath).size());
+        std::printf("\n");
+    }
+    const LongLineOpen line = openLongLine(window, linePath);
+    std::printf("  %s, one line %s%9.1f ms; ", line.opened ? "open" : "refused", line.opened ? "   " : "",
+                line.ms);
+    memory(line, lineBytes);
+    if (!alone)
+        std::printf("; %.2fx the lines' time   [%s] within %.1fx", line.ms / lines.ms,
+                    verdict(line.ms <= kLongLineTime * lines.ms), kLongLineTime);
+    std::printf("\n");
+    std::fflush(stdout);
+    return 0;
+}
+
 // Every size, each in a child process.
 int runAll(const QString &program)
 {
@@ -1405,6 +1526,9 @@ int runAll(const QString &program)
     runs << QStringList{QStringLiteral("50"), QStringLiteral("--html")};
     runs << QStringList{QString::number(kHtmlTypingMiB), QStringLiteral("--preview")};
     runs << QStringList{QString::number(kSizesMiB.last()), QStringLiteral("--spelling")};
+    for (const int size : kLongLineSizesMiB)
+        runs << QStringList{QString::number(size), QStringLiteral("--one-line")};
+    runs << QStringList{QStringLiteral("1500"), QStringLiteral("--one-line"), QStringLiteral("--zeros"), QStringLiteral("--alone")};
     for (const QStringList &arguments : runs) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -1434,7 +1558,7 @@ int main(int argc, char *argv[])
         bool ok = false;
         const int size = args.at(1).toInt(&ok);
         if (!ok || size < 1 || size > 1500) {
-            std::fprintf(stderr, "usage: %s [size in MB, 1..1500 [--keys-only | --journal-paste | --find | --encodings | --html | --preview | --spelling]]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [size in MB, 1..1500 [--keys-only | --journal-paste | --find | --encodings | --html | --preview | --spelling | --one-line [--zeros] [--alone]]]\n", argv[0]);
             return 2;
         }
         if (args.contains(QLatin1String("--journal-paste")))
@@ -1449,6 +1573,8 @@ int main(int argc, char *argv[])
             return runPreview(size);
         if (args.contains(QLatin1String("--spelling")))
             return runSpelling(size);
+        if (args.contains(QLatin1String("--one-line")))
+            return runLongLine(size, args.contains(QLatin1String("--zeros")), args.contains(QLatin1String("--alone")));
         return runSize(size, args.contains(QLatin1String("--keys-only")));
     }
     return runAll(QCoreApplication::applicationFilePath());

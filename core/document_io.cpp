@@ -2,6 +2,7 @@
 
 #include "codec.h"
 #include "document.h"
+#include "line_length.h"
 #include "regular_file.h"
 #include "utf8.h"
 
@@ -82,10 +83,15 @@ LoadResult LoadDocument(const QString &path, TextBox &box, const FileProgress &p
         sniffer.emplace(path);
     qint64 measured = 0;
     bool zeroBytes = false;
+    LineLength lines(encoding);
     for (qint64 n; (n = file.read(raw.data(), raw.size())) > 0;) {
         const QByteArrayView piece(raw.constData(), n);
         measure ? measure->feed(piece) : sniffer->feed(piece);
         zeroBytes = zeroBytes || std::memchr(piece.data(), 0, size_t(n));
+        // Refused as soon as it is seen, not after reading the rest.
+        lines.feed(piece);
+        if (lines.longest() > kMaxLineBytes)
+            return unread(LongLineMessage(path));
         measured += n;
         if (measured > kMaxDocumentBytes)
             return unread(tooLarge);

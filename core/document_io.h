@@ -40,8 +40,9 @@ struct LoadResult {
 
 // Reads a file into a text box in ~1 MiB pieces, in the encoding given, or
 // else the one its bytes and name tell (EncodingSniffer). A file that cannot
-// be opened, or is too large, leaves the box untouched; a read that fails or
-// is stopped midway leaves the text read so far.
+// be opened, is too large, or has a line longer than the editor shows
+// (kMaxLineBytes) leaves the box untouched; a read that fails or is stopped
+// midway leaves the text read so far.
 LoadResult LoadDocument(const QString &path, TextBox &box, const FileProgress &progress = {},
                         std::optional<Encoding> encoding = std::nullopt);
 

@@ -4,6 +4,7 @@
 #include "fake_toolkit.h"
 
 #include "codec.h"
+#include "line_length.h"
 #include "test_files.h"
 
 #include <QFile>
@@ -358,26 +359,38 @@ private Q_SLOTS:
         QTest::addColumn<QString>("opened");  // relative to the program folder
         QTest::addColumn<bool>("unreadable");
         QTest::addColumn<QString>("message");
-        QTest::newRow("settings file through a symbolic link") << "link.ini" << false << kRefusal;
-        QTest::newRow("settings file through ./") << "./font.ini" << false << kRefusal;
-        QTest::newRow("file too large to open") << "huge.txt" << true << "не был прочитан полностью";
+        QTest::addColumn<QString>("openMessage"); // what the open said, for a file not read
+        QTest::newRow("settings file through a symbolic link") << "link.ini" << false << kRefusal << QString();
+        QTest::newRow("settings file through ./") << "./font.ini" << false << kRefusal << QString();
+        QTest::newRow("file too large to open") << "huge.txt" << true << "не был прочитан полностью"
+                                                << QStringLiteral("слишком большой");
+        QTest::newRow("file with a line too long to show") << "long.txt" << true << "не был прочитан полностью"
+                                                           << QStringLiteral("не открыт:\rв нем есть строка длиннее 4 МБ");
     }
     void titledSaveThatMustNotOverwrite()
     {
         QFETCH(QString, opened);
         QFETCH(bool, unreadable);
         QFETCH(QString, message);
+        QFETCH(QString, openMessage);
         Run run("40");
         writeFile(SettingsFilePath(run.dir.path(), kFontFile), "font");
         QFile::link(SettingsFilePath(run.dir.path(), kFontFile), run.path(QStringLiteral("link.ini")));
-        if (unreadable) { // sparse: takes no room on the disk
-            writeFile(run.path(QStringLiteral("huge.txt")), "x");
-            QVERIFY(QFile::resize(run.path(QStringLiteral("huge.txt")), qint64(3) << 30));
-        }
+        // sparse: takes no room on the disk
+        writeFile(run.path(QStringLiteral("huge.txt")), "x");
+        QVERIFY(QFile::resize(run.path(QStringLiteral("huge.txt")), qint64(3) << 30));
+        // one line, a byte longer than the editor shows
+        writeFile(run.path(QStringLiteral("long.txt")), QByteArray(kMaxLineBytes + 1, 'x'));
+        const QByteArray longBytes = readFile(run.path(QStringLiteral("long.txt")));
         run.tk.fileChoices << Toolkit::FileChoice{run.path(opened), 1};
         run.logic.openCommand();
         FakeWindow *w = run.tk.activeFake();
         QCOMPARE(w->caption(), run.path(opened));
+        if (unreadable) {
+            QCOMPARE(run.tk.messages.size(), 1);
+            QVERIFY2(run.tk.messages[0].text.contains(openMessage), qPrintable(run.tk.messages[0].text));
+            QCOMPARE(w->box.text(), QByteArray());
+        }
         run.tk.messages.clear();
         w->box.setText("typed");
         run.tk.fileChoices << Toolkit::FileChoice{}; // the save dialog cancelled
@@ -387,8 +400,8 @@ private Q_SLOTS:
         QCOMPARE(run.tk.messages.size(), 1);
         QVERIFY2(run.tk.messages[0].text.contains(message), qPrintable(run.tk.messages[0].text));
         QCOMPARE(readFile(SettingsFilePath(run.dir.path(), kFontFile)), QByteArray("font"));
-        if (unreadable)
-            QCOMPARE(QFileInfo(run.path(opened)).size(), qint64(3) << 30);
+        QCOMPARE(QFileInfo(run.path(QStringLiteral("huge.txt"))).size(), qint64(3) << 30);
+        QCOMPARE(readFile(run.path(QStringLiteral("long.txt"))), longBytes);
         // a name chosen now is where it goes
         const QString other = run.path(QStringLiteral("other.txt"));
         run.tk.fileChoices << Toolkit::FileChoice{other, 1};
