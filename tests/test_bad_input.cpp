@@ -6,6 +6,7 @@
 #include "test_files.h"
 
 #include "codec.h"
+#include "line_length.h"
 #include "settings.h"
 
 #include <QDir>
@@ -145,8 +146,9 @@ private Q_SLOTS:
             << allByteValues()
             << cp1251::toUtf8(QByteArray::fromRawData("\0\x01\x02\x03\x04\x05\x06\x07\x08\x09", 10)) + "\r\n"
                    + cp1251::toUtf8(allByteValues().mid(11, 2)) + "\r\n" + cp1251::toUtf8(allByteValues().mid(14));
-        QTest::newRow("one 10 MB line without a line end")
-            << QByteArray(10 << 20, '\xE0') << QStringLiteral("а").toUtf8().repeated(10 << 20) + "\r\n";
+        // The longest line the editor takes; a longer one is refused (test_line_length).
+        QTest::newRow("one line of the longest length, without a line end")
+            << QByteArray(kMaxLineBytes, '\xE0') << QStringLiteral("а").toUtf8().repeated(kMaxLineBytes) + "\r\n";
     }
     void documents()
     {
