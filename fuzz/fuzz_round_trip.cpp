@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Zero bytes outside UTF-16 always make a file binary, and are the only
     // thing that does there.
     if (!utf16)
-        FUZZ_CHECK_EQ(read.binary, std::memchr(bytes.data(), 0, size_t(bytes.size())) != nullptr);
+        FUZZ_CHECK(read.binary == (std::memchr(bytes.data(), 0, size_t(bytes.size())) != nullptr));
     if (read.binary || read.format.mixedLineEnds)
         return 0;
 

@@ -228,9 +228,9 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(int, malformed);
+        // Guessed UTF-8 (nothing to do), or too short to tell and read so through the menu.
         Opened run(QStringLiteral("doc.txt"), bytes);
-        if (run.window->format().encoding != Encoding::Utf8)
-            run.logic.chooseEncoding(Encoding::Utf8);
+        run.logic.chooseEncoding(Encoding::Utf8);
         QCOMPARE(int(run.window->format().encoding), int(Encoding::Utf8));
         QCOMPARE(run.window->notice, MalformedBytesNotice(malformed, Encoding::Utf8));
         QVERIFY(!run.window->readOnly);
