@@ -341,6 +341,53 @@ private Q_SLOTS:
         QVERIFY(!p.active()->textBox().canUndo());
     }
 
+    // Replacing with nothing, where all that is replaced comes out empty: the
+    // editor is handed an empty block, and the text loses just the matches.
+    void replaceAllWithNothing_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<bool>("regex");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<QString>("said");
+
+        const QString all = QStringLiteral("ReplaceAll");
+        const QString everywhere = QStringLiteral("ReplaceInAllDocuments");
+        const QString one = QStringLiteral("Заменено: 1");
+        const QString oneInOne = QStringLiteral("Заменено: 1 (документов: 1)");
+        QTest::newRow("one word") << u8("один кот тут") << QStringLiteral("кот") << false << all << u8("один  тут")
+                                  << one;
+        QTest::newRow("one word, every document")
+            << u8("один кот тут") << QStringLiteral("кот") << false << everywhere << u8("один  тут") << oneInOne;
+        QTest::newRow("the last line break") << u8("один\r\n") << QStringLiteral("\\s+$") << true << all << u8("один")
+                                             << one;
+        QTest::newRow("the last line break, every document")
+            << u8("один\r\n") << QStringLiteral("\\s+$") << true << everywhere << u8("один") << oneInOne;
+        QTest::newRow("the whole text") << u8("кот") << QStringLiteral("кот") << false << all << u8("") << one;
+    }
+    void replaceAllWithNothing()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, pattern);
+        QFETCH(bool, regex);
+        QFETCH(QString, button);
+        QFETCH(QByteArray, expected);
+        QFETCH(QString, said);
+
+        Editing p(text);
+        FindForm *find = p.openFind();
+        child<QCheckBox>(*find, QStringLiteral("RegularExpression"))->setChecked(regex);
+        child<QComboBox>(*find, QStringLiteral("FindText"))->setEditText(pattern);
+        child<QComboBox>(*find, QStringLiteral("ReplaceText"))->setEditText(QString());
+        QTest::mouseClick(child<QPushButton>(*find, button), Qt::LeftButton);
+        QCOMPARE(child<QLabel>(*find, QStringLiteral("FindStatus"))->text(), said);
+        QCOMPARE(p.text(), expected);
+        p.undo();
+        QCOMPARE(p.text(), text);
+        QCOMPARE(guard.unanswered, QStringList());
+    }
+
     // Anything but a whole number in range is refused in the dialog, which
     // stays open; a number puts the caret at its line's start.
     void goToLine()

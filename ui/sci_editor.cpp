@@ -284,7 +284,11 @@ void SciEditor::scrollRange(qint64 secondary, qint64 primary)
 void SciEditor::replaceRange(qint64 start, qint64 end, QByteArrayView text)
 {
     send(SCI_SETTARGETRANGE, static_cast<unsigned long>(start), long(end));
-    send(SCI_REPLACETARGET, static_cast<unsigned long>(text.size()), reinterpret_cast<long>(text.data()));
+    // An empty view may have no bytes at all (a null pointer), which the
+    // widget takes for a broken call and stops the program on: an empty
+    // replacement is given as an empty string.
+    const char *bytes = text.isEmpty() ? "" : text.data();
+    send(SCI_REPLACETARGET, static_cast<unsigned long>(text.size()), reinterpret_cast<long>(bytes));
 }
 
 void SciEditor::appendText(QByteArrayView text)
