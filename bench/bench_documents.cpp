@@ -760,6 +760,24 @@ int runFind(int sizeMiB)
     std::printf("  its undo: %8.1f ms, %s   [%s] as fast as the replacement\n", undoMs,
                 restored ? "the text exactly as before" : "THE TEXT DIFFERS", verdict(restored && undoMs <= replaceMs));
 
+    // Patterns that match empty text, a match at every line or word edge:
+    // replace all of them within the same bound, each undone again.
+    for (const char *pattern : {"^", "\\b"}) {
+        FindRequest edges;
+        edges.findText = QString::fromLatin1(pattern);
+        edges.replaceText = QStringLiteral("|");
+        edges.options.regex = true;
+        timer.restart();
+        const FindOutcome said = window.logic().find().replaceAll(edges);
+        const double edgesMs = msSince(timer);
+        box.undo();
+        const bool back = box.textSize() == textBytes && checksum() == original;
+        std::printf("  replace all of %-2s (%s): %8.1f ms; %.1fx the floor   [%s] within %.0fx%s\n", pattern,
+                    qUtf8Printable(said.message), edgesMs, edgesMs / floorMs,
+                    verdict(back && edgesMs <= kReplaceAllVsFloor * floorMs), kReplaceAllVsFloor,
+                    back ? "" : ", THE UNDO LEFT ANOTHER TEXT");
+    }
+
     // Typing in the middle with the find window open: each key, then the
     // marks it brings about, are counted; the pause between them is not.
     const long middle = sci(editor, Sci::SCI_POSITIONFROMLINE, sci(editor, Sci::SCI_LINEFROMPOSITION, long(textBytes / 2)));

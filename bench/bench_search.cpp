@@ -232,6 +232,11 @@ int main(int argc, char **argv)
         printRow("regex, every match of «ки», any case", allMs, all);
         const auto [endingMs, ending] = everyMatch(TextSearch(QStringLiteral("\\w+ки\\b"), regex));
         printRow("regex, every match of \\w+ки\\b", endingMs, ending);
+        // Empty matches, one at every line start and at every word edge.
+        const auto [linesMs, lines] = everyMatch(TextSearch(QStringLiteral("^"), regex));
+        printRow("regex, every match of ^", linesMs, lines);
+        const auto [edgesMs, edges] = everyMatch(TextSearch(QStringLiteral("\\b"), regex));
+        printRow("regex, every match of \\b", edgesMs, edges);
     }
     return 0;
 }

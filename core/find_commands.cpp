@@ -36,6 +36,14 @@ std::optional<TextSearch> compile(const FindRequest &request, FindOutcome &outco
     return search;
 }
 
+// Whether every match is replaced by the same text: a literal search, or a
+// replacement that names no group (built once, not once for each of what
+// may be millions of matches).
+bool sameForEvery(const FindRequest &request)
+{
+    return !request.options.regex || !request.replaceText.contains(u'$');
+}
+
 } // namespace
 
 SearchText SearchTextOf(const TextBox &box)
@@ -283,7 +291,7 @@ FindOutcome FindCommands::replaceAll(const FindRequest &request)
     qint64 count = 0;
     {
         UndoStep step(box);
-        count = replaceBetween(box, search, request.replaceText.toUtf8(), !request.options.regex, scope.start, end);
+        count = replaceBetween(box, search, request.replaceText.toUtf8(), sameForEvery(request), scope.start, end);
     }
     // A pattern too costly for this text stops part of the way: what it
     // replaced goes back, so that the text is either replaced or not.
@@ -317,7 +325,7 @@ FindOutcome FindCommands::replaceInAllDocuments(const FindRequest &request)
         qint64 here = 0;
         {
             UndoStep step(box);
-            here = replaceBetween(box, *search, replaceWith, !request.options.regex, 0, end);
+            here = replaceBetween(box, *search, replaceWith, sameForEvery(request), 0, end);
         }
         if (!search->lastRunError().isEmpty()) {
             if (here > 0)

@@ -1063,22 +1063,23 @@ private:
 
 // The matches of a regular expression from `from` on, in order, not
 // overlapping, as a global search takes them: after an empty match, a
-// non-empty one at the same place, else on by one character. A match that
-// fails the edge checks is passed over, and the search goes on from the
-// character after its start, so that it hides no later match.
+// non-empty one at the same place, else the next one from the character
+// after it on. A match that fails the edge checks is passed over, and the
+// search goes on from the character after its start, so that it hides no
+// later match.
 template <typename Visit>
 void forwardRegex(RegexRun &run, qint64 from, Visit &&visit)
 {
     qint64 at = run.characterStartFrom(from);
+    // After an empty match one unanchored call, which refuses an empty match
+    // at its start only, finds both kinds of next match. A call anchored
+    // there would leave the compiled (JIT) code for the interpreter, which
+    // reads all the rest of the text for bad UTF-8 on every call: replace
+    // all of "^" or "\b" took minutes on a few megabytes.
     uint32_t options = 0;
     while (at <= run.end()) {
-        if (!run.find(at, options)) {
-            if (run.failed() || options == 0)
-                return;
-            at = run.nextCharacter(at);
-            options = 0;
-            continue;
-        }
+        if (!run.find(at, options))
+            return;
         const SearchMatch &match = run.match();
         if (!run.accepts(match)) {
             at = run.nextCharacter(match.start);
@@ -1088,7 +1089,7 @@ void forwardRegex(RegexRun &run, qint64 from, Visit &&visit)
         if (!visit(match))
             return;
         at = match.end;
-        options = match.end == match.start ? PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED : 0;
+        options = match.end == match.start ? PCRE2_NOTEMPTY_ATSTART : 0;
     }
 }
 

@@ -4,6 +4,7 @@
 // at every character, with the pieces in separate blocks, so that the junction
 // can neither lose nor invent a match.
 
+#include "pcre2_replace_model.h"
 #include "text_search.h"
 #include "token_search_model.h"
 
@@ -423,7 +424,9 @@ private Q_SLOTS:
         QTest::newRow("literal а whole word") << QStringLiteral("а") << int(WholeWord) << Direction::All << 2;
         QTest::newRow("regex .") << QStringLiteral(".") << int(Regex) << Direction::All << 4;
         QTest::newRow("regex \\w+") << QStringLiteral("\\w+") << int(Regex) << Direction::All << 3;
-        QTest::newRow("regex x*") << QStringLiteral("x*") << int(Regex) << Direction::All << 8;
+        // Empty at each edge the compiled expression stops at: either side of
+        // the characters and of the \xFF \xFE pair, not inside the damaged runs.
+        QTest::newRow("regex x*") << QStringLiteral("x*") << int(Regex) << Direction::All << 9;
         QTest::newRow("regex а upward") << QStringLiteral("а") << int(Regex) << Direction::Backward << 1;
     }
     void invalidUtf8Text()
@@ -533,6 +536,70 @@ private Q_SLOTS:
             QCOMPARE(earlier->start, 10);
             const auto none = search.findBackward(text, 11, at + word.size() - 1);
             QVERIFY(!none.has_value());
+        }
+    }
+
+    // Replace all with a regular expression, above all one that can match
+    // empty text or looks behind, against one pass of PCRE2 over a copy of
+    // the whole text: the same text, the same count.
+    void replaceAllAgainstPcre2_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<bool>("matchCase");
+        QTest::addColumn<QString>("replaceWith");
+
+        const struct {
+            const char *pattern;
+            const char *replaceWith;
+        } rows[] = {
+            {"^", "<>"},           {"$", "<>"},           {"^$", "<>"},        {"\\b", "|"},
+            {"\\B", "|"},        {"a*", "<$0>"},        {"x*", "-"},         {"\\w*", "<$0>"},
+            {"a|(?=b)", "<$0>"},   {"a|(?<=a)b", "<$0>"}, {"(?<=а)|б", "<$0>"}, {"(?<=\\w)", "."},
+            {"\\s+$", ""},       {"\\s*", "_"},       {".*", "<$0>"},      {"(\\w)(\\w)?", "$2$1"},
+            {"е?", "ё"},           {"(?=\\r)", "~"},    {"\\r\\n", "$$"}, {"\\w+(?=\\s|$)|(?<=\\s)", "[$0]"},
+        };
+        for (const auto &row : rows) {
+            QTest::newRow(row.pattern) << QString::fromUtf8(row.pattern) << false << QString::fromUtf8(row.replaceWith);
+            QTest::newRow(qPrintable(QStringLiteral("%1, case counted").arg(QString::fromUtf8(row.pattern))))
+                << QString::fromUtf8(row.pattern) << true << QString::fromUtf8(row.replaceWith);
+        }
+    }
+    void replaceAllAgainstPcre2()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(bool, matchCase);
+        QFETCH(QString, replaceWith);
+
+        SearchOptions options = optionsOf(Regex);
+        options.matchCase = matchCase;
+        const TextSearch search(pattern, options);
+        QVERIFY2(search.isValid(), qPrintable(search.errorText()));
+        const QByteArray with = replaceWith.toUtf8();
+        const QList<QByteArray> texts = {
+            QByteArray(),
+            QByteArray("a"),
+            QByteArray("aab bab abba\r\n\r\nba  \r\nb"),
+            QStringLiteral("Ёлка, ёлка; Аб аб ба.\r\n  \r\nбааб — ёж Ж\r\n").toUtf8(),
+            QStringLiteral("\r\n\r\nаbа б_1 ąб\r\nx").toUtf8(),
+        };
+        for (const QByteArray &text : texts) {
+            const Pcre2Replaced expected = ReplacedByPcre2(text, pattern, matchCase, with);
+            QVERIFY(expected.valid);
+            for (const qsizetype split : characterStarts(text)) {
+                SplitText pieces(text, split);
+                const SearchText searched = pieces.text();
+                QByteArray replaced;
+                qint64 copied = 0;
+                const qint64 count = search.forEachMatch(searched, 0, text.size(), [&](const SearchMatch &match) {
+                    replaced += text.mid(copied, match.start - copied) + search.replacement(match, searched, with);
+                    copied = match.end;
+                    return true;
+                });
+                replaced += text.mid(copied);
+                const QString context = QStringLiteral("text «%1», split at %2: ").arg(QString::fromUtf8(text)).arg(split);
+                QCOMPARE(context + QString::fromUtf8(replaced), context + QString::fromUtf8(expected.text));
+                QCOMPARE(count, expected.count);
+            }
         }
     }
 
