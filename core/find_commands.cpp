@@ -7,11 +7,6 @@ namespace {
 const QString kNothingToFind = QStringLiteral("Введите текст для поиска.");
 const QString kNoSelection = QStringLiteral("Выделите текст, в котором искать, или снимите флажок «Только в выделенном».");
 
-// A command replaces the text in blocks of about this many bytes: each block
-// one replacement in the editor, so that neither a million small edits nor a
-// second copy of the whole document is made.
-constexpr qsizetype kReplaceBlock = 1 << 20;
-
 QString wrappedText(bool upward, bool inSelection)
 {
     if (inSelection)
@@ -220,19 +215,30 @@ FindOutcome FindCommands::replace(const FindRequest &request)
     return findIn(window, request, search, after);
 }
 
-qint64 FindCommands::replaceBetween(TextBox &box, const TextSearch &search, const QByteArray &replaceWith,
-                                    bool sameForEvery, qint64 start, qint64 &end)
+qint64 ReplaceAllBetween(TextBox &box, const TextSearch &search, const QByteArray &replaceWith, bool sameForEvery,
+                         qint64 start, qint64 &end, qsizetype blockBytes)
 {
+    // A block: the range of the text that it replaces, and what goes there.
+    struct Block {
+        qint64 first = -1;
+        qint64 last = -1;
+        QByteArray bytes;
+    };
+    // The search of each block reads some of the text before its start
+    // (lookbehinds, word edges): the block before it is put in only once
+    // that search is over, so that every search sees the text as it was.
+    std::optional<Block> held;
+    const qint64 context = search.contextBefore();
     qint64 count = 0;
     qint64 position = start;
-    bool goingOn = false;
-    QByteArray block;
+    bool afterEmpty = false;
     std::optional<QByteArray> fixed;
     for (;;) {
         const SearchText text = SearchTextOf(box);
         // The text between the matches is copied from where it lies, read
         // once the search has its view of the text (which may move the gap).
         QList<QByteArrayView> pieces;
+        Block block;
         const auto copyBetween = [&](qint64 from, qint64 to) {
             if (pieces.isEmpty())
                 pieces = text.pieces(position, end);
@@ -242,39 +248,50 @@ qint64 FindCommands::replaceBetween(TextBox &box, const TextSearch &search, cons
                 if (from < pieceEnd && to > offset) {
                     const qint64 a = std::max(from, offset);
                     const qint64 b = std::min(to, pieceEnd);
-                    block.append(piece.data() + (a - offset), b - a);
+                    block.bytes.append(piece.data() + (a - offset), b - a);
                 }
                 offset = pieceEnd;
             }
         };
-        qint64 first = -1;
-        qint64 last = -1;
         bool full = false;
-        block.clear();
-        search.forEachMatch(text, position, end, [&](const SearchMatch &match) {
-            // An empty match where the block before ended belongs to that block.
-            if (goingOn && match.start == match.end && match.start == position)
-                return true;
-            if (first < 0)
-                first = match.start;
-            else
-                copyBetween(last, match.start);
-            if (!fixed || !sameForEvery)
-                fixed = search.replacement(match, text, replaceWith);
-            block += *fixed;
-            last = match.end;
-            ++count;
-            full = block.size() >= kReplaceBlock;
-            return !full;
-        });
-        if (first < 0)
+        search.forEachMatch(
+            text, position, end,
+            [&](const SearchMatch &match) {
+                if (block.first < 0)
+                    block.first = match.start;
+                else
+                    copyBetween(block.last, match.start);
+                if (!fixed || !sameForEvery)
+                    fixed = search.replacement(match, text, replaceWith);
+                block.bytes += *fixed;
+                block.last = match.end;
+                afterEmpty = match.start == match.end;
+                ++count;
+                // Long enough that the next search reads nothing before it
+                // of the held block, which goes in meanwhile.
+                full = block.bytes.size() >= blockBytes && block.last - position >= context;
+                return !full;
+            },
+            afterEmpty);
+        if (held) {
+            box.replaceRange(held->first, held->last, held->bytes);
+            const qint64 added = held->bytes.size() - (held->last - held->first);
+            end += added;
+            if (block.first >= 0) {
+                block.first += added;
+                block.last += added;
+            }
+            held.reset();
+        }
+        if (block.first < 0)
             break;
-        box.replaceRange(first, last, block);
-        end += block.size() - (last - first);
-        position = first + block.size();
-        goingOn = true;
-        if (!full)
+        if (!full) {
+            box.replaceRange(block.first, block.last, block.bytes);
+            end += block.bytes.size() - (block.last - block.first);
             break;
+        }
+        position = block.last;
+        held = std::move(block);
     }
     return count;
 }
@@ -291,7 +308,7 @@ FindOutcome FindCommands::replaceAll(const FindRequest &request)
     qint64 count = 0;
     {
         UndoStep step(box);
-        count = replaceBetween(box, search, request.replaceText.toUtf8(), sameForEvery(request), scope.start, end);
+        count = ReplaceAllBetween(box, search, request.replaceText.toUtf8(), sameForEvery(request), scope.start, end);
     }
     // A pattern too costly for this text stops part of the way: what it
     // replaced goes back, so that the text is either replaced or not.
@@ -325,7 +342,7 @@ FindOutcome FindCommands::replaceInAllDocuments(const FindRequest &request)
         qint64 here = 0;
         {
             UndoStep step(box);
-            here = replaceBetween(box, *search, replaceWith, sameForEvery(request), 0, end);
+            here = ReplaceAllBetween(box, *search, replaceWith, sameForEvery(request), 0, end);
         }
         if (!search->lastRunError().isEmpty()) {
             if (here > 0)

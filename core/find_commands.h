@@ -30,6 +30,19 @@ struct FindOutcome {
 // The text box read as a search reads it: in place, never copied whole.
 SearchText SearchTextOf(const TextBox &box);
 
+// Replace all puts the new text in blocks of about this many bytes, each one
+// replacement in the editor, so that neither a million small edits nor a
+// second copy of the whole document is made.
+constexpr qsizetype kReplaceBlock = 1 << 20;
+
+// Replaces every match between start and end with search.replacement() of
+// replaceWith, the very matches of one pass over the text as it was, in
+// blocks of about blockBytes of new text. Returns how many, and moves end by
+// what the replacements added or took away. sameForEvery: the replacement
+// does not depend on the match.
+qint64 ReplaceAllBetween(TextBox &box, const TextSearch &search, const QByteArray &replaceWith, bool sameForEvery,
+                         qint64 start, qint64 &end, qsizetype blockBytes = kReplaceBlock);
+
 // Find, replace and replace all, on the active document window or on every
 // one, through the toolkit. Remembers the last request, for Find Next and
 // Find Previous with the window closed, and the range that "only in the
@@ -85,11 +98,6 @@ private:
     // the outcome says why, when the selection is asked for and there is none.
     std::optional<Scope> scopeFor(DocumentWindow *window, const FindRequest &request, FindOutcome &outcome);
     FindOutcome findIn(DocumentWindow *window, const FindRequest &request, const TextSearch &search, const Scope &scope);
-    // Replaces every match between start and end; returns how many, and
-    // moves end by what the replacements added or took away. sameForEvery:
-    // the replacement does not depend on the match (a literal search).
-    qint64 replaceBetween(TextBox &box, const TextSearch &search, const QByteArray &replaceWith, bool sameForEvery,
-                          qint64 start, qint64 &end);
     // Remembers the match selected in the window.
     void selected(DocumentWindow *window, qint64 start, qint64 end);
 

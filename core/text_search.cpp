@@ -1066,9 +1066,9 @@ private:
 // non-empty one at the same place, else the next one from the character
 // after it on. A match that fails the edge checks is passed over, and the
 // search goes on from the character after its start, so that it hides no
-// later match.
+// later match. afterEmpty: the last match was an empty one at `from`.
 template <typename Visit>
-void forwardRegex(RegexRun &run, qint64 from, Visit &&visit)
+void forwardRegex(RegexRun &run, qint64 from, bool afterEmpty, Visit &&visit)
 {
     qint64 at = run.characterStartFrom(from);
     // After an empty match one unanchored call, which refuses an empty match
@@ -1076,7 +1076,7 @@ void forwardRegex(RegexRun &run, qint64 from, Visit &&visit)
     // there would leave the compiled (JIT) code for the interpreter, which
     // reads all the rest of the text for bad UTF-8 on every call: replace
     // all of "^" or "\b" took minutes on a few megabytes.
-    uint32_t options = 0;
+    uint32_t options = afterEmpty ? PCRE2_NOTEMPTY_ATSTART : 0;
     while (at <= run.end()) {
         if (!run.find(at, options))
             return;
@@ -1257,7 +1257,7 @@ std::optional<SearchMatch> TextSearch::findForward(const SearchText &text, qint6
         return found;
     }
     RegexRun run(*m_impl, text, from, to);
-    forwardRegex(run, from, [&](const SearchMatch &match) {
+    forwardRegex(run, from, false, [&](const SearchMatch &match) {
         found = match;
         return false;
     });
@@ -1301,8 +1301,16 @@ std::optional<SearchMatch> TextSearch::findBackward(const SearchText &text, qint
     return backwardRegex(run, from, to);
 }
 
+qint64 TextSearch::contextBefore() const
+{
+    // A lookbehind's characters, the character before the first one (a word
+    // edge, a line's start), and a few bytes more to find where it starts.
+    const qint64 lookbehind = m_impl && !m_impl->literal ? qint64(m_impl->maxLookbehind) : 0;
+    return (lookbehind + 1) * 4 + 8;
+}
+
 qint64 TextSearch::forEachMatch(const SearchText &text, qint64 from, qint64 to,
-                                const std::function<bool(const SearchMatch &)> &visit) const
+                                const std::function<bool(const SearchMatch &)> &visit, bool afterEmptyMatch) const
 {
     if (!isValid())
         return 0;
@@ -1325,7 +1333,7 @@ qint64 TextSearch::forEachMatch(const SearchText &text, qint64 from, qint64 to,
         return count;
     }
     RegexRun run(*m_impl, text, from, to);
-    forwardRegex(run, from, [&](const SearchMatch &match) {
+    forwardRegex(run, from, afterEmptyMatch, [&](const SearchMatch &match) {
         ++count;
         return visit(match);
     });

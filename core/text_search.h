@@ -92,8 +92,13 @@ public:
     // Every match in [from, to), in order, not overlapping, as "replace all" takes them; visit returns
     // false to stop. Returns the number visited. visit must not change the text (the search reads it
     // in place): gather the matches, then replace them from the last.
+    // afterEmptyMatch: the search goes on from an empty match at `from` that an earlier call visited, so a
+    // match there must not be empty (a later one may).
     qint64 forEachMatch(const SearchText &text, qint64 from, qint64 to,
-                        const std::function<bool(const SearchMatch &)> &visit) const;
+                        const std::function<bool(const SearchMatch &)> &visit, bool afterEmptyMatch = false) const;
+    // How many bytes before `from` a search may read (lookbehinds, word edges, the start of a line): a
+    // caller that changes the text before `from` between calls keeps at least these bytes as they were.
+    qint64 contextBefore() const;
     // What a match is replaced by: replaceWith (UTF-8) as it stands for a literal search; for a
     // regular expression "$0".."$9" become the groups' text ("$$" is one "$"; an unset group is
     // empty). Line breaks in the result: a lone LF or CR becomes CR LF, as the text keeps them.

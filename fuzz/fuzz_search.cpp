@@ -5,9 +5,14 @@
 // searched; every match found, first, last and all of them, must be the
 // naive search's. Then the input's own bytes, UTF-8 or not, are searched: no
 // crash, no hang, and every match in the range, on character edges and in
-// order.
+// order. Last, replace all in blocks of a few bytes: over the text of tokens
+// it gives what one pass of PCRE2 over the whole text gives, over the input's
+// own bytes what it gives in one block.
 
+#include "find_commands.h"
 #include "fuzz_check.h"
+#include "fuzz_text_box.h"
+#include "pcre2_replace_model.h"
 #include "text_search.h"
 #include "token_search_model.h"
 
@@ -104,6 +109,32 @@ bool isEdge(const QByteArray &bytes, qint64 at)
     return true;
 }
 
+// Patterns that match empty text or look behind, for replace all.
+const char *const kReplacePatterns[] = {
+    "^", "$", "\\b", "a*", "a|(?=b)", "a|(?<=a)b", "(?<=а\\w)\\w", "\\s+$", "(?<=\\w)", ".*", "е?", "\\w+|(?=\\s)",
+};
+
+// A text in memory that replace all edits.
+class ReplacedBox : public fuzz::LoadedBox {
+public:
+    void replaceRange(qint64 start, qint64 end, QByteArrayView utf8) override
+    {
+        FUZZ_CHECK(start >= 0 && start <= end && end <= loaded.size());
+        loaded.replace(start, end - start, utf8.toByteArray());
+    }
+};
+
+QByteArray replacedInBlocks(const TextSearch &search, const QByteArray &bytes, const QByteArray &with,
+                            qsizetype blockBytes, qint64 &count)
+{
+    ReplacedBox box;
+    box.loaded = bytes;
+    qint64 end = bytes.size();
+    count = ReplaceAllBetween(box, search, with, !with.contains('$'), 0, end, blockBytes);
+    FUZZ_CHECK(end == box.loaded.size());
+    return box.loaded;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -159,5 +190,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(found.first.isEmpty() == found.all.isEmpty());
         FUZZ_CHECK(found.last.isEmpty() == found.all.isEmpty());
     }
+
+    SearchOptions replaceOptions;
+    replaceOptions.regex = true;
+    replaceOptions.matchCase = options.matchCase;
+    const qsizetype choice = data[1] >> 2;
+    const qsizetype patterns = qsizetype(std::size(kReplacePatterns));
+    const QString replacePattern =
+        choice < patterns ? QString::fromUtf8(kReplacePatterns[choice]) : model.regexPattern();
+    const QByteArray with = data[0] & 8 ? QByteArray("<$0>") : QByteArray();
+    const qsizetype blockBytes = 1 + data[3] % 32;
+    const TextSearch replacing(replacePattern, replaceOptions);
+    const Pcre2Replaced onePass = ReplacedByPcre2(bytes, replacePattern, options.matchCase, with);
+    FUZZ_CHECK(onePass.valid && replacing.isValid());
+    qint64 count = 0;
+    FUZZ_CHECK_EQ(replacedInBlocks(replacing, bytes, with, blockBytes, count), onePass.text);
+    FUZZ_CHECK(count == onePass.count);
+    qint64 rawCount = 0;
+    qint64 oneBlockCount = 0;
+    FUZZ_CHECK_EQ(replacedInBlocks(replacing, raw, with, blockBytes, rawCount),
+                  replacedInBlocks(replacing, raw, with, kReplaceBlock, oneBlockCount));
+    FUZZ_CHECK(rawCount == oneBlockCount);
     return 0;
 }

@@ -8,7 +8,9 @@
 // between a CR and its LF is none for the editor: it is passed over and the
 // search goes on from the character after its start. "$0".."$9" in the
 // replacement stand for the groups' text ("$$" is one "$"), an unset group
-// for nothing. Shared by the search's test and its fuzz target.
+// for nothing. The text must be UTF-8 (valid is false otherwise): it is
+// checked once, by the first call, as a plain loop over a long text would
+// take it. Shared by the search's test and its fuzz target.
 
 #include <QByteArray>
 #include <QString>
@@ -27,7 +29,7 @@ inline Pcre2Replaced ReplacedByPcre2(const QByteArray &original, const QString &
 {
     Pcre2Replaced result;
     const QByteArray copy = original;
-    uint32_t flags = PCRE2_UTF | PCRE2_UCP | PCRE2_MULTILINE | PCRE2_MATCH_INVALID_UTF;
+    uint32_t flags = PCRE2_UTF | PCRE2_UCP | PCRE2_MULTILINE;
     if (!matchCase)
         flags |= PCRE2_CASELESS;
     pcre2_compile_context *compileContext = pcre2_compile_context_create(nullptr);
@@ -55,9 +57,11 @@ inline Pcre2Replaced ReplacedByPcre2(const QByteArray &original, const QString &
     qsizetype copied = 0;
     qsizetype at = 0;
     uint32_t options = 0;
+    uint32_t checked = 0; // the first call checks the text
     while (at <= n) {
         const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(copy.constData()), PCRE2_SIZE(n),
-                                   PCRE2_SIZE(at), options, data, nullptr);
+                                   PCRE2_SIZE(at), options | checked, data, nullptr);
+        checked = PCRE2_NO_UTF_CHECK;
         if (rc == PCRE2_ERROR_NOMATCH) {
             if (options == 0)
                 break;

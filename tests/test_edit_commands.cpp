@@ -6,6 +6,7 @@
 #include "find_form.h"
 #include "go_to_line_form.h"
 #include "main_form_fixture.h"
+#include "pcre2_replace_model.h"
 #include "russian.h"
 #include "sci_editor.h"
 #include "widget_test.h"
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRandomGenerator>
 #include <QtTest>
 
 namespace {
@@ -386,6 +388,75 @@ private Q_SLOTS:
         p.undo();
         QCOMPARE(p.text(), text);
         QCOMPARE(guard.unanswered, QStringList());
+    }
+
+    // Replace all over the blocks the editor is given, each about a MiB of
+    // new text: the very text of one pass of PCRE2 over the text as it was,
+    // however a block ends (after a match that an empty one follows, before
+    // a match that looks behind, or a word edge, into the text replaced).
+    void replaceAllAcrossBlocks_data()
+    {
+        QTest::addColumn<QString>("findText");
+        QTest::addColumn<bool>("regex");
+        QTest::addColumn<bool>("wholeWord");
+        QTest::addColumn<QString>("replaceText");
+        QTest::addColumn<QByteArray>("letters"); // the text is made of
+        QTest::addColumn<int>("kib"); // its size: new text for at least two blocks
+
+        const auto row = [](const char *name, const char *find, bool regex, bool wholeWord, const char *replace,
+                            const char *letters, int kib) {
+            QTest::newRow(name) << QString::fromUtf8(find) << regex << wholeWord << QString::fromUtf8(replace)
+                                << QByteArray(letters) << kib;
+        };
+        const char *ab = "aab \r\n";
+        row("a or empty before b", "a|(?=b)", true, false, "<$0>", ab, 1500);
+        row("a or empty before b, nothing", "a|(?=b)", true, false, "", ab, 3000);
+        row("a or b after a", "a|(?<=a)b", true, false, "<$0>", ab, 1500);
+        row("a or b after a, a and b alone", "a|(?<=a)b", true, false, "<$0>", "ab", 1000);
+        row("a or b after a, a and b alone, longer", "a|(?<=a)b", true, false, "($0)", "ab", 1000);
+        row("word edges", "\\b", true, false, "|", ab, 2000);
+        row("line starts", "^", true, false, "> ", ab, 2000);
+        // In a text of dashes and spaces every dash is a whole word, and the
+        // expression "-" (the model's) finds them all.
+        row("dash, whole word, after a letter put in", "-", false, true, "x", "- ", 2200);
+    }
+    void replaceAllAcrossBlocks()
+    {
+        QFETCH(QString, findText);
+        QFETCH(bool, regex);
+        QFETCH(bool, wholeWord);
+        QFETCH(QString, replaceText);
+        QFETCH(QByteArray, letters);
+        QFETCH(int, kib);
+
+        QRandomGenerator random(20261213);
+        QByteArray text;
+        while (text.size() < kib * 1024) {
+            const char c = letters[int(random.bounded(letters.size()))];
+            text += c == '\r' ? QByteArray("\r\n") : c == '\n' ? QByteArray("a") : QByteArray(1, c);
+        }
+        const Pcre2Replaced expected = ReplacedByPcre2(text, findText, false, replaceText.toUtf8());
+        QVERIFY(expected.valid);
+
+        Editing p(text);
+        FindRequest request;
+        request.findText = findText;
+        request.replaceText = replaceText;
+        request.options.regex = regex;
+        request.options.wholeWord = wholeWord;
+        const FindOutcome outcome = p.form->logic().find().replaceAll(request);
+        QCOMPARE(outcome.message, FindCommands::replacedText(expected.count));
+        const QByteArray replaced = p.text();
+        qsizetype same = 0;
+        while (same < replaced.size() && same < expected.text.size() && replaced[same] == expected.text[same])
+            ++same;
+        QVERIFY2(replaced == expected.text, qPrintable(QStringLiteral("first difference at byte %1 of %2: «%3» where one pass gives «%4»")
+                                                           .arg(same)
+                                                           .arg(replaced.size())
+                                                           .arg(QString::fromUtf8(replaced.mid(same - 10, 30)),
+                                                                QString::fromUtf8(expected.text.mid(same - 10, 30)))));
+        p.undo();
+        QVERIFY(p.text() == text);
     }
 
     // Anything but a whole number in range is refused in the dialog, which

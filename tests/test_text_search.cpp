@@ -4,6 +4,8 @@
 // at every character, with the pieces in separate blocks, so that the junction
 // can neither lose nor invent a match.
 
+#include "fake_toolkit.h"
+#include "find_commands.h"
 #include "pcre2_replace_model.h"
 #include "text_search.h"
 #include "token_search_model.h"
@@ -541,7 +543,10 @@ private Q_SLOTS:
 
     // Replace all with a regular expression, above all one that can match
     // empty text or looks behind, against one pass of PCRE2 over a copy of
-    // the whole text: the same text, the same count.
+    // the whole text: the same text, the same count. Each match as the search
+    // gives them, over the text split at every character; then replace all
+    // itself, in blocks from one byte up, each block put in before the next
+    // is looked for.
     void replaceAllAgainstPcre2_data()
     {
         QTest::addColumn<QString>("pattern");
@@ -557,6 +562,7 @@ private Q_SLOTS:
             {"a|(?=b)", "<$0>"},   {"a|(?<=a)b", "<$0>"}, {"(?<=а)|б", "<$0>"}, {"(?<=\\w)", "."},
             {"\\s+$", ""},       {"\\s*", "_"},       {".*", "<$0>"},      {"(\\w)(\\w)?", "$2$1"},
             {"е?", "ё"},           {"(?=\\r)", "~"},    {"\\r\\n", "$$"}, {"\\w+(?=\\s|$)|(?<=\\s)", "[$0]"},
+            {"(?<=a\\w)\\w", "<$0>"}, {"(?<=\\w\\w)", "."},
         };
         for (const auto &row : rows) {
             QTest::newRow(row.pattern) << QString::fromUtf8(row.pattern) << false << QString::fromUtf8(row.replaceWith);
@@ -581,6 +587,7 @@ private Q_SLOTS:
             QByteArray("aab bab abba\r\n\r\nba  \r\nb"),
             QStringLiteral("Ёлка, ёлка; Аб аб ба.\r\n  \r\nбааб — ёж Ж\r\n").toUtf8(),
             QStringLiteral("\r\n\r\nаbа б_1 ąб\r\nx").toUtf8(),
+            QByteArray("aaaaaaa\r\naAab"),
         };
         for (const QByteArray &text : texts) {
             const Pcre2Replaced expected = ReplacedByPcre2(text, pattern, matchCase, with);
@@ -599,6 +606,18 @@ private Q_SLOTS:
                 const QString context = QStringLiteral("text «%1», split at %2: ").arg(QString::fromUtf8(text)).arg(split);
                 QCOMPARE(context + QString::fromUtf8(replaced), context + QString::fromUtf8(expected.text));
                 QCOMPARE(count, expected.count);
+            }
+            for (const qsizetype blockBytes : {qsizetype(1), qsizetype(5), qsizetype(64), kReplaceBlock}) {
+                MemoryTextBox box;
+                box.setText(text);
+                qint64 end = text.size();
+                const qint64 count =
+                    ReplaceAllBetween(box, search, with, !with.contains('$'), 0, end, blockBytes);
+                const QString context =
+                    QStringLiteral("text «%1», blocks of %2 bytes: ").arg(QString::fromUtf8(text)).arg(blockBytes);
+                QCOMPARE(context + QString::fromUtf8(box.text()), context + QString::fromUtf8(expected.text));
+                QCOMPARE(count, expected.count);
+                QCOMPARE(end, box.textSize());
             }
         }
     }
