@@ -67,6 +67,16 @@ QString FindCommands::replacedInDocumentsText(qint64 count, qint64 documents)
     return QStringLiteral("Заменено: %1 (документов: %2)").arg(count).arg(documents);
 }
 
+QString FindCommands::replacingProgressText(const QString &caption)
+{
+    return QStringLiteral("Замена в документе %1…").arg(caption);
+}
+
+QString FindCommands::replaceCancelledText()
+{
+    return QStringLiteral("Замена отменена: текст остался прежним.");
+}
+
 void FindCommands::forget(const DocumentWindow *window)
 {
     if (m_window != window)
@@ -216,7 +226,8 @@ FindOutcome FindCommands::replace(const FindRequest &request)
 }
 
 qint64 ReplaceAllBetween(TextBox &box, const TextSearch &search, const QByteArray &replaceWith, bool sameForEvery,
-                         qint64 start, qint64 &end, qsizetype blockBytes)
+                         qint64 start, qint64 &end, qsizetype blockBytes,
+                         const std::function<bool(qint64 done)> &advance)
 {
     // A block: the range of the text that it replaces, and what goes there.
     struct Block {
@@ -231,6 +242,7 @@ qint64 ReplaceAllBetween(TextBox &box, const TextSearch &search, const QByteArra
     const qint64 context = search.contextBefore();
     qint64 count = 0;
     qint64 position = start;
+    qint64 added = 0; // by the blocks put in so far
     bool afterEmpty = false;
     std::optional<QByteArray> fixed;
     for (;;) {
@@ -275,16 +287,21 @@ qint64 ReplaceAllBetween(TextBox &box, const TextSearch &search, const QByteArra
             afterEmpty);
         if (held) {
             box.replaceRange(held->first, held->last, held->bytes);
-            const qint64 added = held->bytes.size() - (held->last - held->first);
-            end += added;
+            const qint64 delta = held->bytes.size() - (held->last - held->first);
+            end += delta;
+            added += delta;
             if (block.first >= 0) {
-                block.first += added;
-                block.last += added;
+                block.first += delta;
+                block.last += delta;
             }
             held.reset();
         }
         if (block.first < 0)
             break;
+        // Stopped by the user: this block goes in too, so that all that was
+        // counted is in the text, and the caller takes it all back.
+        if (full && advance && !advance(block.last - added - start))
+            full = false;
         if (!full) {
             box.replaceRange(block.first, block.last, block.bytes);
             end += block.bytes.size() - (block.last - block.first);
@@ -306,9 +323,23 @@ FindOutcome FindCommands::replaceAll(const FindRequest &request)
     TextBox &box = window->textBox();
     qint64 end = scope.end;
     qint64 count = 0;
+    bool cancelled = false;
     {
+        // Shown once the work has taken half a second, with "Отмена".
+        const std::unique_ptr<Toolkit::Progress> progress =
+            m_tk.startProgress(replacingProgressText(window->caption()), scope.end - scope.start);
         UndoStep step(box);
-        count = ReplaceAllBetween(box, search, request.replaceText.toUtf8(), sameForEvery(request), scope.start, end);
+        count = ReplaceAllBetween(box, search, request.replaceText.toUtf8(), sameForEvery(request), scope.start, end,
+                                  kReplaceBlock, [&](qint64 done) {
+                                      cancelled = !progress->advance(done);
+                                      return !cancelled;
+                                  });
+    }
+    // Cancelled: what was replaced goes back, as one step.
+    if (cancelled) {
+        if (count > 0)
+            box.undo();
+        return {replaceCancelledText(), true};
     }
     // A pattern too costly for this text stops part of the way: what it
     // replaced goes back, so that the text is either replaced or not.
@@ -336,13 +367,28 @@ FindOutcome FindCommands::replaceInAllDocuments(const FindRequest &request)
     const QByteArray replaceWith = request.replaceText.toUtf8();
     qint64 count = 0;
     qint64 documents = 0;
+    QList<TextBox *> replaced; // for Отмена, which takes them all back
     for (DocumentWindow *window : m_tk.documentWindows()) {
         TextBox &box = window->textBox();
         qint64 end = box.textSize();
         qint64 here = 0;
+        bool cancelled = false;
         {
+            const std::unique_ptr<Toolkit::Progress> progress =
+                m_tk.startProgress(replacingProgressText(window->caption()), end);
             UndoStep step(box);
-            here = ReplaceAllBetween(box, *search, replaceWith, sameForEvery(request), 0, end);
+            here = ReplaceAllBetween(box, *search, replaceWith, sameForEvery(request), 0, end, kReplaceBlock,
+                                     [&](qint64 done) {
+                                         cancelled = !progress->advance(done);
+                                         return !cancelled;
+                                     });
+        }
+        if (here > 0)
+            replaced << &box;
+        if (cancelled) {
+            for (TextBox *each : std::as_const(replaced))
+                each->undo();
+            return {replaceCancelledText(), true};
         }
         if (!search->lastRunError().isEmpty()) {
             if (here > 0)

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -39,9 +40,13 @@ constexpr qsizetype kReplaceBlock = 1 << 20;
 // replaceWith, the very matches of one pass over the text as it was, in
 // blocks of about blockBytes of new text. Returns how many, and moves end by
 // what the replacements added or took away. sameForEvery: the replacement
-// does not depend on the match.
+// does not depend on the match. advance, when given, is told after each
+// block how many bytes of the range as it was have been gone through; when
+// it returns false the replacing stops there (what is done so far is in the
+// text, for the caller to undo).
 qint64 ReplaceAllBetween(TextBox &box, const TextSearch &search, const QByteArray &replaceWith, bool sameForEvery,
-                         qint64 start, qint64 &end, qsizetype blockBytes = kReplaceBlock);
+                         qint64 start, qint64 &end, qsizetype blockBytes = kReplaceBlock,
+                         const std::function<bool(qint64 done)> &advance = {});
 
 // Find, replace and replace all, on the active document window or on every
 // one, through the toolkit. Remembers the last request, for Find Next and
@@ -75,6 +80,8 @@ public:
     static QString notFoundText(const QString &findText);
     static QString replacedText(qint64 count);
     static QString replacedInDocumentsText(qint64 count, qint64 documents);
+    static QString replacingProgressText(const QString &caption);
+    static QString replaceCancelledText();
 
 private:
     struct Scope {

@@ -287,6 +287,74 @@ private Q_SLOTS:
         QVERIFY(run.window->box.text() == text);
     }
 
+    // A long replace all tells its progress, in bytes of the text gone
+    // through, with "Отмена"; cancelled, what it replaced goes back as one
+    // step and the text is as it was.
+    void replaceAllProgressAndCancel_data()
+    {
+        QTest::addColumn<qint64>("cancelAt"); // -1: never
+        QTest::addColumn<bool>("regex");
+        QTest::newRow("not cancelled") << qint64(-1) << false;
+        QTest::newRow("cancelled at the first block") << qint64(1) << false;
+        QTest::newRow("cancelled half-way") << qint64(2 * 1024 * 1024) << false;
+        QTest::newRow("regex, cancelled half-way") << qint64(2 * 1024 * 1024) << true;
+    }
+    void replaceAllProgressAndCancel()
+    {
+        QFETCH(qint64, cancelAt);
+        QFETCH(bool, regex);
+        QByteArray text;
+        for (int i = 0; text.size() < 4 * 1024 * 1024; ++i)
+            text += u8("кот и мышь ") + QByteArray::number(i % 10) + (i % 5 ? " " : "\r\n");
+        Run run(u8("было"));
+        // An edit before, which the cancel must leave alone.
+        run.window->box.select(0, run.window->box.textSize());
+        run.window->box.replaceSelection(text);
+        run.tk.cancelProgressAt = cancelAt;
+        const FindOutcome outcome = run.find().replaceAll(asked("кот", "пёс", false, regex));
+        QCOMPARE(run.tk.progresses.size(), 1);
+        QCOMPARE(run.tk.progresses[0].text,
+                 QStringLiteral("Замена в документе %1…").arg(run.window->caption()));
+        QCOMPARE(run.tk.progresses[0].total, text.size());
+        QVERIFY2(run.tk.progresses[0].furthest > 0 && run.tk.progresses[0].furthest <= text.size(),
+                 qPrintable(QString::number(run.tk.progresses[0].furthest)));
+        if (cancelAt < 0) {
+            QCOMPARE(outcome.message, FindCommands::replacedText(text.count(u8("кот"))));
+            QByteArray expected = text;
+            QVERIFY(run.window->box.text() == expected.replace(u8("кот"), u8("пёс")));
+            run.window->box.undo();
+        } else {
+            QCOMPARE(outcome.message, QStringLiteral("Замена отменена: текст остался прежним."));
+            QVERIFY(outcome.refused);
+            QVERIFY(run.tk.progresses[0].furthest >= cancelAt);
+        }
+        QVERIFY(run.window->box.text() == text);
+        // The edit before is still there, one step back.
+        run.window->box.undo();
+        QCOMPARE(run.window->box.text(), u8("было"));
+    }
+
+    // Отмена in the second of two documents takes back the first one's
+    // replacements too.
+    void replaceInAllDocumentsCancelled()
+    {
+        Run run(u8("кот и кот"));
+        auto *second = static_cast<FakeWindow *>(run.logic.LoadTxt());
+        QByteArray text;
+        while (text.size() < 3 * 1024 * 1024)
+            text += u8("кот и мышь\r\n");
+        second->box.setText(text);
+        run.tk.cancelProgressAt = 1024 * 1024;
+        const FindOutcome outcome = run.find().replaceInAllDocuments(asked("кот", "пёс"));
+        QCOMPARE(outcome.message, QStringLiteral("Замена отменена: текст остался прежним."));
+        QCOMPARE(run.tk.progresses.size(), 2);
+        QCOMPARE(run.tk.progresses[1].text, QStringLiteral("Замена в документе %1…").arg(second->caption()));
+        QCOMPARE(run.window->box.text(), u8("кот и кот"));
+        QVERIFY(second->box.text() == text);
+        QVERIFY(!run.window->box.canUndo());
+        QVERIFY(!second->box.canUndo());
+    }
+
     // A pattern that stops on its limits part of the way replaces nothing:
     // the lines before the costly one are not left replaced.
     void replaceAllStoppedByTheLimitChangesNothing()
