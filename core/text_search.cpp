@@ -975,9 +975,11 @@ public:
         if (m_failed || at > end())
             return false;
         pcre2_set_offset_limit(m_context, lastStart < 0 ? PCRE2_UNSET : PCRE2_SIZE(lastStart - m_base));
-        const int rc = pcre2_match(m_impl.code, reinterpret_cast<PCRE2_SPTR>(m_subject.data()),
-                                   PCRE2_SIZE(m_subject.size()), PCRE2_SIZE(at - m_base), options | m_flags, m_data,
-                                   m_context);
+        // The compiled code straight away, without the checks of each call:
+        // a replace all of "\b" makes one call for each of millions of matches.
+        const auto match = m_impl.jit ? pcre2_jit_match : pcre2_match;
+        const int rc = match(m_impl.code, reinterpret_cast<PCRE2_SPTR>(m_subject.data()), PCRE2_SIZE(m_subject.size()),
+                             PCRE2_SIZE(at - m_base), options | m_flags, m_data, m_context);
         if (rc == PCRE2_ERROR_NOMATCH)
             return false;
         if (rc < 0) {
