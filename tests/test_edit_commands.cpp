@@ -294,6 +294,37 @@ private Q_SLOTS:
         QCOMPARE(p.text().left(1), u8("z"));
     }
 
+    // F3 searches what the find box shows, typed there without a button
+    // pressed, with the window open or closed again.
+    void findNextSearchesTheBoxText_data()
+    {
+        QTest::addColumn<bool>("closeFirst");
+        QTest::newRow("window open") << false;
+        QTest::newRow("window closed") << true;
+    }
+    void findNextSearchesTheBoxText()
+    {
+        QFETCH(bool, closeFirst);
+        Editing p(u8("кот пёс кот пёс"));
+        FindForm *find = p.openFind();
+        auto *findBox = child<QComboBox>(*find, QStringLiteral("FindText"));
+        findBox->setEditText(QStringLiteral("кот"));
+        QTest::mouseClick(child<QPushButton>(*find, QStringLiteral("FindNext")), Qt::LeftButton);
+        QCOMPARE(p.active()->textBox().selectionStart(), 0);
+        findBox->setEditText(QStringLiteral("пёс"));
+        if (closeFirst)
+            QTest::mouseClick(child<QPushButton>(*find, QStringLiteral("Close")), Qt::LeftButton);
+        p.action("mnuEditFindNext")->trigger();
+        QCOMPARE(p.active()->textBox().selectionStart(), qint64(u8("кот ").size()));
+        QCOMPARE(p.active()->textBox().selectedText(), u8("пёс"));
+        p.action("mnuEditFindNext")->trigger();
+        QCOMPARE(p.active()->textBox().selectedText(), u8("пёс"));
+        QCOMPARE(p.active()->textBox().selectionStart(), qint64(u8("кот пёс кот ").size()));
+        QCOMPARE(find->isVisible(), !closeFirst);
+        // What was searched joins the box's list.
+        QCOMPARE(findBox->itemText(0), QStringLiteral("пёс"));
+    }
+
     // F3 and Shift+F3 repeat the last search with the window closed, and say
     // what happened in the status bar; before any search F3 opens the window.
     void findNextWithWindowClosed()

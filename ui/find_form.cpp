@@ -190,11 +190,17 @@ void FindForm::run(FindOutcome (FindCommands::*command)(const FindRequest &))
 
 void FindForm::findAgain(bool upward)
 {
+    showOutcome(searchAgain(upward));
+}
+
+FindOutcome FindForm::searchAgain(bool upward)
+{
     FindRequest asked = request();
     asked.upward = upward;
     remember(m_find);
-    showOutcome(m_commands.findNext(asked));
+    const FindOutcome outcome = m_commands.findNext(asked);
     refreshSoon();
+    return outcome;
 }
 
 void FindForm::refreshSoon()

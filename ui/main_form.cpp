@@ -657,7 +657,11 @@ void MainForm::updateUndoActions()
 
 void MainForm::findAgain(bool upward)
 {
-    const std::optional<FindOutcome> outcome = m_logic.find().findAgain(upward);
+    // What the find box shows is what is searched for, typed there or not
+    // yet searched, the window open or closed again.
+    const std::optional<FindOutcome> outcome = m_findForm && !m_findForm->request().findText.isEmpty()
+                                                   ? m_findForm->searchAgain(upward)
+                                                   : m_logic.find().findAgain(upward);
     // Nothing searched for yet: the find window asks what.
     if (!outcome) {
         m_logic.openFind();
