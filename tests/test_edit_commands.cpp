@@ -10,6 +10,7 @@
 #include "sci_editor.h"
 #include "widget_test.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -83,7 +84,17 @@ class TestEditCommands : public QObject {
     ModalGuard guard;
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(InstallRussianTranslation()); }
+    void initTestCase()
+    {
+        QVERIFY(InstallRussianTranslation());
+        // The keyboard the find window's keys are read from: US first, Russian
+        // second, as most Linux desktops set it up.
+        qputenv("XKB_DEFAULT_RULES", "evdev");
+        qputenv("XKB_DEFAULT_MODEL", "pc105");
+        qputenv("XKB_DEFAULT_LAYOUT", "us,ru");
+        qputenv("XKB_DEFAULT_VARIANT", ",");
+        qputenv("XKB_DEFAULT_OPTIONS", "");
+    }
 
     // The second keys, and the items only in the Edit menu, shown with it.
     void newItemsKeysAndPlace()
@@ -323,6 +334,105 @@ private Q_SLOTS:
         QCOMPARE(find->isVisible(), !closeFirst);
         // What was searched joins the box's list.
         QCOMPARE(findBox->itemText(0), QStringLiteral("пёс"));
+    }
+
+    // Every control of the find window has an access key of its own.
+    void findWindowAccessKeys()
+    {
+        Editing p(u8("a"));
+        FindForm *find = p.openFind();
+        QStringList captions;
+        QList<QChar> letters;
+        for (QWidget *child : find->findChildren<QWidget *>()) {
+            QString caption;
+            if (auto *button = qobject_cast<QAbstractButton *>(child))
+                caption = button->text();
+            else if (auto *label = qobject_cast<QLabel *>(child); label && label->buddy())
+                caption = label->text();
+            if (caption.isEmpty())
+                continue;
+            captions << caption;
+            const QKeySequence key = QKeySequence::mnemonic(caption);
+            QVERIFY2(!key.isEmpty(), qPrintable(caption));
+            const QChar letter = QChar(char16_t(key[0].key() & 0xFFFF)).toUpper();
+            QVERIFY2(!letters.contains(letter), qPrintable(caption));
+            letters << letter;
+        }
+        captions.sort();
+        QStringList expected{"&Вниз", "&Е и Ё не различать", "&Заменить на:", "&Найти:",
+                                        "&Слово целиком", "&Только в выделенном", "Ввер&х", "За&крыть", "За&менить",
+                                        "Заменить во всех д&окументах", "З&аменить все", "Найти &далее",
+                                        "Регулярное в&ыражение", "С учетом &регистра"};
+        expected.sort();
+        QCOMPARE(captions, expected);
+    }
+
+    // Alt with the Latin letter on the key of a Cyrillic access key does what
+    // that access key does; Alt with any letter never types into a box.
+    void findWindowKeysOnALatinLayout()
+    {
+        Editing p(u8("кот и кот"));
+        FindForm *find = p.openFind();
+        auto *findBox = child<QComboBox>(*find, QStringLiteral("FindText"));
+        auto *replaceBox = child<QComboBox>(*find, QStringLiteral("ReplaceText"));
+        QTRY_COMPARE(QApplication::focusWidget(), findBox);
+        findBox->setEditText(QStringLiteral("кот"));
+        // З is on the key of P: Alt+P takes the replacement box.
+        QTest::keyClick(findBox, Qt::Key_P, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), replaceBox);
+        typeText(replaceBox, QStringLiteral("пёс"));
+        // Р is on H: "С учетом &регистра" is checked.
+        auto *matchCase = child<QCheckBox>(*find, QStringLiteral("MatchCase"));
+        QTest::keyClick(replaceBox, Qt::Key_H, Qt::AltModifier);
+        QVERIFY(matchCase->isChecked());
+        // Й is on Q: no control has it, and nothing is typed.
+        findBox->setFocus();
+        QTest::keyClick(findBox, Qt::Key_Q, Qt::AltModifier);
+        QCOMPARE(findBox->currentText(), QStringLiteral("кот"));
+        // А is on F: replace all.
+        QTest::keyClick(findBox, Qt::Key_F, Qt::AltModifier);
+        QCOMPARE(p.text(), u8("пёс и пёс"));
+        QCOMPARE(child<QLabel>(*find, QStringLiteral("FindStatus"))->text(), QStringLiteral("Заменено: 2"));
+    }
+
+    // The document's undo, redo and find again work with the find window active.
+    void documentKeysFromTheFindWindow()
+    {
+        Editing p(u8("кот и кот"));
+        FindForm *find = p.openFind();
+        child<QComboBox>(*find, QStringLiteral("FindText"))->setEditText(QStringLiteral("кот"));
+        child<QComboBox>(*find, QStringLiteral("ReplaceText"))->setEditText(QStringLiteral("пёс"));
+        auto *replaceAll = child<QPushButton>(*find, QStringLiteral("ReplaceAll"));
+        QTest::mouseClick(replaceAll, Qt::LeftButton);
+        QCOMPARE(p.text(), u8("пёс и пёс"));
+        QVERIFY(QTest::qWaitForWindowActive(find));
+        replaceAll->setFocus();
+        QTRY_VERIFY(p.action("mnuEditUndo")->isEnabled());
+        QTest::keyClick(replaceAll, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(p.text(), u8("кот и кот"));
+        QTRY_VERIFY(p.action("mnuEditRedo")->isEnabled());
+        QTest::keyClick(replaceAll, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(p.text(), u8("пёс и пёс"));
+        QTRY_VERIFY(p.action("mnuEditUndo")->isEnabled());
+        QTest::keyClick(replaceAll, Qt::Key_Z, Qt::ControlModifier);
+        p.active()->textBox().select(0, 0);
+        QTest::keyClick(replaceAll, Qt::Key_F3);
+        QCOMPARE(p.active()->textBox().selectionStart(), 0);
+        QCOMPARE(p.active()->textBox().selectedText(), u8("кот"));
+        QTest::keyClick(replaceAll, Qt::Key_F3);
+        QCOMPARE(p.active()->textBox().selectionStart(), qint64(u8("кот и ").size()));
+        QTest::keyClick(replaceAll, Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(p.active()->textBox().selectionStart(), 0);
+        QVERIFY(find->isVisible());
+        // Go to line: its dialog opens over the find window.
+        QString opened;
+        guard.expect([&](QWidget *modal) {
+            opened = modal->objectName();
+            modal->close();
+        });
+        QTest::keyClick(replaceAll, Qt::Key_J, Qt::ControlModifier);
+        QCOMPARE(guard.unanswered, QStringList());
+        QCOMPARE(opened, QStringLiteral("go_to_line_form"));
     }
 
     // F3 and Shift+F3 repeat the last search with the window closed, and say

@@ -44,7 +44,6 @@ protected:
 
 private:
     void run(FindOutcome (FindCommands::*command)(const FindRequest &));
-    void findAgain(bool upward);
     void remember(QComboBox *box);
     void refreshMarks();
     void clearMarks();
