@@ -310,7 +310,7 @@ FindOutcome FindCommands::replaceInAllDocuments(const FindRequest &request)
     m_last = request;
     const QByteArray replaceWith = request.replaceText.toUtf8();
     qint64 count = 0;
-    qint64 documents = 0;
+    QList<TextBox *> replaced;
     for (DocumentWindow *window : m_tk.documentWindows()) {
         TextBox &box = window->textBox();
         qint64 end = box.textSize();
@@ -319,15 +319,18 @@ FindOutcome FindCommands::replaceInAllDocuments(const FindRequest &request)
             UndoStep step(box);
             here = replaceBetween(box, *search, replaceWith, !request.options.regex, 0, end);
         }
+        if (here > 0)
+            replaced << &box;
+        // A pattern too costly for one text: every window goes back to what
+        // it held, so that all are replaced or none.
         if (!search->lastRunError().isEmpty()) {
-            if (here > 0)
-                box.undo();
-            return {search->lastRunError(), true};
+            for (TextBox *each : std::as_const(replaced))
+                each->undo();
+            return {search->lastRunError() + QStringLiteral(" Ни в одном документе ничего не заменено."), true};
         }
         count += here;
-        documents += here > 0;
     }
-    return {replacedInDocumentsText(count, documents)};
+    return {replacedInDocumentsText(count, replaced.size())};
 }
 
 QList<std::pair<qint64, qint64>> FindCommands::matchesBetween(const TextBox &box, const FindRequest &request, qint64 from,

@@ -318,6 +318,27 @@ private Q_SLOTS:
         QCOMPARE(third->box.text(), u8("пёс"));
     }
 
+    // A pattern that stops on its limits in a later window replaces nothing
+    // anywhere: what earlier windows had replaced goes back, and the message
+    // says so.
+    void replaceInAllDocumentsStoppedByTheLimitChangesNothing()
+    {
+        const QByteArray first = u8("ab\r\naaa");
+        const QByteArray costly = u8("aaa\r\n") + QByteArray(30, 'a') + u8("b\r\n");
+        Run run(first);
+        auto *second = static_cast<FakeWindow *>(run.logic.LoadTxt());
+        second->box.setText(costly);
+        auto *third = static_cast<FakeWindow *>(run.logic.LoadTxt());
+        third->box.setText(u8("aa\r\n"));
+        const FindOutcome outcome = run.find().replaceInAllDocuments(asked("(a+)+$", "x", false, true));
+        QVERIFY2(outcome.refused, qPrintable(outcome.message));
+        QVERIFY2(outcome.message.endsWith(QStringLiteral("Ни в одном документе ничего не заменено.")),
+                 qPrintable(outcome.message));
+        QCOMPARE(run.window->box.text(), first);
+        QCOMPARE(second->box.text(), costly);
+        QCOMPARE(third->box.text(), u8("aa\r\n"));
+    }
+
     // The find window starts from the selection's first line; without a
     // document there is nothing to search and no window.
     void openFindTakesTheSelectionsFirstLine_data()
