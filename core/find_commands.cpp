@@ -190,9 +190,11 @@ FindOutcome FindCommands::replace(const FindRequest &request)
     const qint64 end = box.selectionEnd();
     const SearchText text = SearchTextOf(box);
     // The selection is replaced only when it is a match itself; otherwise
-    // the first press finds one and the second replaces it.
+    // the first press finds one and the second replaces it. A regular
+    // expression sees the text after the selection, as when it found it: a
+    // lookahead or "\b" at its end looks past it.
     const std::optional<SearchMatch> match = !scope.fresh && start >= scope.start && end <= scope.end
-                                                 ? search.findForward(text, start, end)
+                                                 ? search.findForward(text, start, scope.end)
                                                  : std::nullopt;
     if (!match || match->start != start || match->end != end)
         return findIn(window, request, search, scope);

@@ -203,6 +203,59 @@ private Q_SLOTS:
         QCOMPARE(run.window->box.text(), u8("кот Кот КОТ."));
     }
 
+    // "Заменить" pressed again and again: the first press finds, each next
+    // one replaces the selected match and finds the next. Whether the
+    // selection is a match is told with the text after it in sight, as when
+    // it was found.
+    void replacePresses_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<qint64>("selStart");
+        QTest::addColumn<qint64>("selEnd");
+        QTest::addColumn<FindRequest>("request");
+        QTest::addColumn<int>("presses");
+        QTest::addColumn<QByteArray>("replaced");
+
+        const QByteArray prices = u8("Цена 1500 руб., скидка 250 руб.");
+        const FindRequest beforeRoubles = asked("\\d+(?= руб)", "N", false, true);
+        QTest::newRow("lookahead: the first one") << prices << 0ll << 0ll << beforeRoubles << 2
+                                                  << u8("Цена N руб., скидка 250 руб.");
+        QTest::newRow("lookahead: both") << prices << 0ll << 0ll << beforeRoubles << 3 << u8("Цена N руб., скидка N руб.");
+        QTest::newRow("lookahead: selected by hand")
+            << prices << 9ll << 13ll << beforeRoubles << 1 << u8("Цена N руб., скидка 250 руб.");
+        // "12" alone would pass (?! руб); with the text after it in sight it is no match.
+        QTest::newRow("negative lookahead: a selection that is no match")
+            << u8("12 руб 34руб") << 0ll << 2ll << asked("\\d+(?! руб)", "N", false, true) << 1 << u8("12 руб 34руб");
+        QTest::newRow("negative lookahead: every match")
+            << u8("12 руб 34руб") << 0ll << 0ll << asked("\\d+(?! руб)", "N", false, true) << 3 << u8("N2 руб Nруб");
+        QTest::newRow("word end: a word's start is no match")
+            << u8("котик") << 0ll << 6ll << asked("кот\\b", "пёс", false, true) << 1 << u8("котик");
+        QTest::newRow("word end") << u8("кот котик кот") << 0ll << 0ll << asked("кот\\b", "пёс", false, true) << 3
+                                  << u8("пёс котик пёс");
+        QTest::newRow("literal") << u8("кот котик кот") << 0ll << 0ll << asked("кот", "пёс") << 4 << u8("пёс пёсик пёс");
+    }
+    void replacePresses()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(qint64, selStart);
+        QFETCH(qint64, selEnd);
+        QFETCH(FindRequest, request);
+        QFETCH(int, presses);
+        QFETCH(QByteArray, replaced);
+        Run run(text);
+        run.window->box.select(selStart, selEnd);
+        QStringList seen;
+        for (int press = 0; press < presses; ++press) {
+            run.find().replace(request);
+            const Selection selection = run.selection();
+            seen << QStringLiteral("%1 [%2-%3]")
+                        .arg(QString::fromUtf8(run.window->box.text()))
+                        .arg(selection.start)
+                        .arg(selection.end);
+        }
+        QVERIFY2(run.window->box.text() == replaced, qPrintable(seen.join(u" | ")));
+    }
+
     void replaceAll_data()
     {
         QTest::addColumn<QByteArray>("text");
