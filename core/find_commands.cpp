@@ -159,9 +159,11 @@ FindOutcome FindCommands::findIn(DocumentWindow *window, const FindRequest &requ
             wrapped = true;
         }
     } else {
-        match = search.findBackward(text, scope.start, selStart);
-        if (match && match->start == match->end && match->end == selEnd && selStart == selEnd)
-            match = selStart > scope.start ? search.findBackward(text, scope.start, selStart - 1) : std::nullopt;
+        // The match before the selection among those a downward search
+        // makes over the range: stepping up finds the same ones, in reverse
+        // order. An empty match where the caret already is would be found
+        // again and again: the one before it is taken.
+        match = search.findBackward(text, scope.start, scope.end, selStart, selStart == selEnd);
         if (!match) {
             match = search.findBackward(text, scope.start, scope.end);
             wrapped = true;

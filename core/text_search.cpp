@@ -1092,52 +1092,6 @@ void forwardRegex(RegexRun &run, qint64 from, Visit &&visit)
     }
 }
 
-// The match with the last start in [from, to] that passes the edge checks.
-// Windows from the end, each twice as long as the one before, so that a match
-// near `to` is found at once and the whole cost stays in proportion to the
-// text read; in a window the last start is found by halving: an unanchored
-// search from a point, limited to starts before the window's end, tells
-// whether any match starts between them.
-std::optional<SearchMatch> backwardRegex(RegexRun &run, qint64 from, qint64 to)
-{
-    from = run.characterStartFrom(from);
-    qint64 windowEnd = to + 1; // starts in [windowStart, windowEnd)
-    qint64 size = 4096;
-    while (windowEnd > from) {
-        const qint64 windowStart = run.characterStartFrom(std::max(from, windowEnd - size));
-        qint64 limit = windowEnd; // no start at or after it is wanted
-        while (limit > windowStart) {
-            if (!run.find(windowStart, 0, limit - 1))
-                break;
-            SearchMatch last = run.match();
-            qint64 low = run.nextCharacter(last.start);
-            qint64 top = limit;
-            while (low < top) {
-                const qint64 middle = run.characterStartFrom(low + (top - low) / 2);
-                const qint64 probe = middle < top ? middle : low;
-                if (run.find(probe, 0, limit - 1)) {
-                    last = run.match();
-                    low = run.nextCharacter(last.start);
-                } else {
-                    if (run.failed())
-                        return std::nullopt;
-                    top = probe;
-                }
-            }
-            if (run.failed())
-                return std::nullopt;
-            if (run.accepts(last))
-                return last;
-            limit = last.start;
-        }
-        if (run.failed())
-            return std::nullopt;
-        windowEnd = windowStart;
-        size *= 2;
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- public
@@ -1265,12 +1219,20 @@ std::optional<SearchMatch> TextSearch::findForward(const SearchText &text, qint6
 
 std::optional<SearchMatch> TextSearch::findBackward(const SearchText &text, qint64 from, qint64 to) const
 {
+    return findBackward(text, from, to, to);
+}
+
+std::optional<SearchMatch> TextSearch::findBackward(const SearchText &text, qint64 from, qint64 to, qint64 before,
+                                                    bool skipEmptyAtBefore) const
+{
     if (!isValid())
         return std::nullopt;
     m_impl->runError.clear();
-    if (!clampRange(text, from, to))
+    if (!clampRange(text, from, to) || before < from)
         return std::nullopt;
+    before = std::min(before, to);
     if (m_impl->literal) {
+        to = before;
         // Blocks from the end, each twice as long as the one before, every
         // start of a block tried so that the last one is found.
         const LiteralMatcher &matcher = *m_impl->literal;
@@ -1296,8 +1258,21 @@ std::optional<SearchMatch> TextSearch::findBackward(const SearchText &text, qint
         }
         return std::nullopt;
     }
+    // Which matches a regular expression makes depends on where the search
+    // starts ("\d+" finds "250", never its "0"), so they are taken in order
+    // from the start of the range, over the text up to its end.
     RegexRun run(*m_impl, text, from, to);
-    return backwardRegex(run, from, to);
+    std::optional<SearchMatch> last;
+    forwardRegex(run, from, [&](const SearchMatch &match) {
+        if (match.end > before)
+            return false;
+        if (!(skipEmptyAtBefore && match.start == before && match.end == before))
+            last = match;
+        return true;
+    });
+    if (run.failed())
+        return std::nullopt;
+    return last;
 }
 
 qint64 TextSearch::forEachMatch(const SearchText &text, qint64 from, qint64 to,

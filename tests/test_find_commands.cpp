@@ -114,6 +114,49 @@ private Q_SLOTS:
         QCOMPARE(run.window->modified(), false);
     }
 
+    // "Найти далее" pressed again and again, from a caret: the selections in
+    // turn. Upward a regular expression finds what downward finds, in
+    // reverse order, wherever the caret stands.
+    void findPresses_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<qint64>("caret");
+        QTest::addColumn<FindRequest>("request");
+        QTest::addColumn<QString>("selections");
+
+        const QByteArray prices = u8("Цена 1500 руб., скидка 250 руб.");
+        auto up = [](FindRequest request) {
+            request.upward = true;
+            return request;
+        };
+        const FindRequest numbers = asked("\\d+", "", false, true);
+        QTest::newRow("numbers, downward") << prices << 0ll << numbers << QStringLiteral("9-13 36-39 9-13");
+        QTest::newRow("numbers, upward") << prices << 47ll << up(numbers) << QStringLiteral("36-39 9-13 36-39");
+        QTest::newRow("numbers, upward from inside one")
+            << prices << 38ll << up(numbers) << QStringLiteral("9-13 36-39 9-13");
+        QTest::newRow("word end, upward from inside a longer word")
+            << u8("кот котик кот") << 13ll << up(asked("кот\\b", "", false, true)) << QStringLiteral("0-6 18-24 0-6");
+        QTest::newRow("word edges, upward")
+            << u8("один два") << 15ll << up(asked("\\b", "", false, true)) << QStringLiteral("9-9 8-8 0-0 15-15");
+        QTest::newRow("a* upward: the run, then the empty one before it")
+            << u8("баа") << 6ll << up(asked("а*", "", false, true)) << QStringLiteral("2-6 0-0 6-6");
+    }
+    void findPresses()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(qint64, caret);
+        QFETCH(FindRequest, request);
+        QFETCH(QString, selections);
+        Run run(text);
+        run.window->box.setCaret(caret);
+        QStringList seen;
+        for (qsizetype press = 0; press < selections.count(u' ') + 1; ++press) {
+            run.find().findNext(request);
+            seen << QStringLiteral("%1-%2").arg(run.selection().start).arg(run.selection().end);
+        }
+        QCOMPARE(seen.join(u' '), selections);
+    }
+
     // Refusals say why in the window and move nothing.
     void refusals_data()
     {
@@ -233,6 +276,16 @@ private Q_SLOTS:
         QTest::newRow("word end") << u8("кот котик кот") << 0ll << 0ll << asked("кот\\b", "пёс", false, true) << 3
                                   << u8("пёс котик пёс");
         QTest::newRow("literal") << u8("кот котик кот") << 0ll << 0ll << asked("кот", "пёс") << 4 << u8("пёс пёсик пёс");
+        FindRequest numbersUp = asked("\\d+", "XXX", false, true);
+        numbersUp.upward = true;
+        QTest::newRow("numbers upward: the last one") << prices << 47ll << 47ll << numbersUp << 2
+                                                      << u8("Цена 1500 руб., скидка XXX руб.");
+        QTest::newRow("numbers upward: both") << prices << 47ll << 47ll << numbersUp << 3
+                                              << u8("Цена XXX руб., скидка XXX руб.");
+        FindRequest roublesUp = beforeRoubles;
+        roublesUp.upward = true;
+        QTest::newRow("lookahead upward: both") << prices << 47ll << 47ll << roublesUp << 3
+                                                << u8("Цена N руб., скидка N руб.");
     }
     void replacePresses()
     {

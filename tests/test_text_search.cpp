@@ -221,7 +221,9 @@ private Q_SLOTS:
         row("regex $ not in mid-line at the range end", "аб", "а$", Regex, all, "аб", 0, 1);
         row("regex lookbehind sees before the range", "аб", "(?<=а)б", Regex, all, "а⟦б⟧", 1, -1);
         row("regex \\b sees before the range", "скот кот", "\\bкот", Regex, all, "скот ⟦кот⟧", 1, -1);
-        row("regex upward: the last start", "один два", "\\w+", Regex, backward, "один дв⟦а⟧");
+        row("regex upward: the last match, as downward makes it", "один два", "\\w+", Regex, backward, "один ⟦два⟧");
+        row("regex upward: the text after the range end is no part", "один два", "\\w+", Regex, backward,
+            "один ⟦дв⟧а", 0, 7);
         row("regex upward: a word", "один два три", "\\b\\w+\\b", Regex, backward, "один ⟦два⟧ три", 0, 8);
 
         // Direction and range.
@@ -276,6 +278,76 @@ private Q_SLOTS:
             // A literal search reads the pieces in place, never the text gathered.
             if (!(flags & Regex))
                 QCOMPARE(pieces.contiguousCalls(), 0);
+        }
+    }
+
+    // Upward, a regular expression finds the matches that downward finds, in
+    // reverse order: from each caret, the last downward match that ends at or
+    // before it (an empty one at the caret passed over), and from match to
+    // match all of them.
+    void upwardIsDownwardReversed_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<QString>("expected"); // downward, over the whole text
+
+        auto row = [](const char *name, const char *text, const char *pattern, int flags, const char *expected) {
+            QTest::newRow(name) << QString::fromUtf8(text) << QString::fromUtf8(pattern) << flags
+                                << QString::fromUtf8(expected);
+        };
+        const char *prices = "Цена 1500 руб., скидка 250 руб.";
+        row("numbers", prices, "\\d+", Regex, "Цена ⟦1500⟧ руб., скидка ⟦250⟧ руб.");
+        row("lookahead", prices, "\\d+(?= руб)", Regex, "Цена ⟦1500⟧ руб., скидка ⟦250⟧ руб.");
+        row("lookbehind", "аб ааб б", "(?<=а)б+", Regex, "а⟦б⟧ аа⟦б⟧ б");
+        row("word end", "кот котик кот", "кот\\b", Regex, "⟦кот⟧ котик ⟦кот⟧");
+        row("word edges", "один два", "\\b", Regex, "⟦⟧один⟦⟧ ⟦⟧два⟦⟧");
+        row("words", "один, два\r\nтри", "\\w+", Regex, "⟦один⟧, ⟦два⟧\r\n⟦три⟧");
+        row("overlapping candidates", "ааааа", "аа", Regex, "⟦аа⟧⟦аа⟧а");
+        row("empty and not at one place", "баа", "а*", Regex, "⟦⟧б⟦аа⟧⟦⟧");
+        row("line starts", "аб\r\nвг\r\n", "^", Regex, "⟦⟧аб\r\n⟦⟧вг\r\n");
+        row("whole word", "кот котик скот кот", "ко.", Regex | WholeWord, "⟦кот⟧ котик скот ⟦кот⟧");
+        row("lazy", "<a><b>", "<.+?>", Regex, "⟦<a>⟧⟦<b>⟧");
+    }
+    void upwardIsDownwardReversed()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, pattern);
+        QFETCH(int, flags);
+        QFETCH(QString, expected);
+
+        const TextSearch search(pattern, optionsOf(flags));
+        QVERIFY2(search.isValid(), qPrintable(search.errorText()));
+        const QByteArray bytes = text.toUtf8();
+        const qint64 n = bytes.size();
+        for (const qsizetype split : characterStarts(bytes)) {
+            SplitText pieces(bytes, split);
+            const SearchText searched = pieces.text();
+            const QList<SearchMatch> down = runSearch(search, searched, Direction::All, 0, n);
+            QCOMPARE(describeSplit(split, marked(bytes, down)), describeSplit(split, expected));
+
+            // From every caret.
+            for (const qsizetype caret : characterStarts(bytes)) {
+                for (const bool skipEmpty : {false, true}) {
+                    std::optional<SearchMatch> wanted;
+                    for (const SearchMatch &match : down)
+                        if (match.end <= caret && !(skipEmpty && match.start == caret && match.end == caret))
+                            wanted = match;
+                    const auto found = search.findBackward(searched, 0, n, caret, skipEmpty);
+                    const QString context = QStringLiteral("split %1, caret %2, skip %3: ").arg(split).arg(caret).arg(skipEmpty);
+                    QCOMPARE(context + (found ? marked(bytes, QList<SearchMatch>{*found}) : QString()),
+                             context + (wanted ? marked(bytes, QList<SearchMatch>{*wanted}) : QString()));
+                }
+            }
+
+            // From the end, match by match, as "Найти далее" upward steps.
+            QList<SearchMatch> up;
+            std::optional<SearchMatch> match = search.findBackward(searched, 0, n, n);
+            while (match && up.size() <= down.size()) {
+                up.prepend(*match);
+                match = search.findBackward(searched, 0, n, match->start, match->start == match->end);
+            }
+            QCOMPARE(describeSplit(split, marked(bytes, up)), describeSplit(split, expected));
         }
     }
 
@@ -606,7 +678,7 @@ private:
         QCOMPARE(context + describe(runSearch(search, searched, Direction::Forward, from, to)),
                  context + describe(expected.first));
         QCOMPARE(context + describe(runSearch(search, searched, Direction::Backward, from, to)),
-                 context + describe(expected.last));
+                 context + describe(flags & Regex ? expected.lastInOrder : expected.last));
     }
 };
 
