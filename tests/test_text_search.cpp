@@ -4,6 +4,7 @@
 // at every character, with the pieces in separate blocks, so that the junction
 // can neither lose nor invent a match.
 
+#include "regex_oracle.h"
 #include "text_search.h"
 #include "token_search_model.h"
 
@@ -117,6 +118,31 @@ QList<SearchMatch> runSearch(const TextSearch &search, const SearchText &text, D
         break;
     }
     return found;
+}
+
+// Upward from the end of [from, to), match by match as "Найти далее" steps
+// (an empty match at the caret passed over), in the order of the text.
+QList<SearchMatch> upwardSteps(const TextSearch &search, const SearchText &text, qint64 from, qint64 to,
+                               qsizetype most)
+{
+    QList<SearchMatch> found;
+    std::optional<SearchMatch> match = search.findBackward(text, from, to, to);
+    while (match && found.size() <= most) {
+        found.prepend(*match);
+        match = search.findBackward(text, from, to, match->start, match->start == match->end);
+    }
+    return found;
+}
+
+// Of matches in order, the last that ends at or before the caret, an empty
+// one at the caret passed over when asked.
+std::optional<SearchMatch> lastBefore(const QList<SearchMatch> &matches, qint64 caret, bool skipEmpty)
+{
+    std::optional<SearchMatch> last;
+    for (const SearchMatch &match : matches)
+        if (match.end <= caret && !(skipEmpty && match.start == caret && match.end == caret))
+            last = match;
+    return last;
 }
 
 // A position given in characters of the QString, as bytes of its UTF-8.
@@ -329,10 +355,7 @@ private Q_SLOTS:
             // From every caret.
             for (const qsizetype caret : characterStarts(bytes)) {
                 for (const bool skipEmpty : {false, true}) {
-                    std::optional<SearchMatch> wanted;
-                    for (const SearchMatch &match : down)
-                        if (match.end <= caret && !(skipEmpty && match.start == caret && match.end == caret))
-                            wanted = match;
+                    const std::optional<SearchMatch> wanted = lastBefore(down, caret, skipEmpty);
                     const auto found = search.findBackward(searched, 0, n, caret, skipEmpty);
                     const QString context = QStringLiteral("split %1, caret %2, skip %3: ").arg(split).arg(caret).arg(skipEmpty);
                     QCOMPARE(context + (found ? marked(bytes, QList<SearchMatch>{*found}) : QString()),
@@ -340,13 +363,8 @@ private Q_SLOTS:
                 }
             }
 
-            // From the end, match by match, as "Найти далее" upward steps.
-            QList<SearchMatch> up;
-            std::optional<SearchMatch> match = search.findBackward(searched, 0, n, n);
-            while (match && up.size() <= down.size()) {
-                up.prepend(*match);
-                match = search.findBackward(searched, 0, n, match->start, match->start == match->end);
-            }
+            // From the end, match by match.
+            const QList<SearchMatch> up = upwardSteps(search, searched, 0, n, down.size());
             QCOMPARE(describeSplit(split, marked(bytes, up)), describeSplit(split, expected));
         }
     }
@@ -641,6 +659,55 @@ private Q_SLOTS:
             compareWithNaive(text, pattern, flags | Regex, random);
             if (QTest::currentTestFailed())
                 return;
+        }
+    }
+
+    // Regular expressions against one plain pass of PCRE2 over a copy of the
+    // whole text, on pseudo-random texts split at a random character:
+    // downward every match in order, upward the same from the end in
+    // reverse order, and from a random caret the last one before it.
+    void againstPcre2()
+    {
+        const QStringList textTokens = {
+            QStringLiteral("а"), QStringLiteral("А"), QStringLiteral("р"), QStringLiteral("ё"), QStringLiteral("a"),
+            QStringLiteral("_"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral(" "), QStringLiteral(" "),
+            QStringLiteral("."), QStringLiteral("\r\n"), QStringLiteral("€"),
+        };
+        QRandomGenerator random(20261213);
+        for (int round = 0; round < 400; ++round) {
+            const int length = round % 50 == 0 ? 400 : int(random.bounded(0, 60));
+            QString text;
+            for (int i = 0; i < length; ++i)
+                text += textTokens[int(random.bounded(textTokens.size()))];
+            const QString pattern = RegexOraclePatterns()[int(random.bounded(RegexOraclePatterns().size()))];
+            const bool matchCase = random.bounded(2) == 1;
+            const QByteArray bytes = text.toUtf8();
+            const qint64 n = bytes.size();
+            const QList<SearchMatch> expected = RegexOracleMatches(pattern, matchCase, bytes);
+            const QList<qsizetype> starts = characterStarts(bytes);
+            const qsizetype split = starts[int(random.bounded(starts.size()))];
+            const qsizetype caret = starts[int(random.bounded(starts.size()))];
+            SplitText pieces(bytes, split);
+            const SearchText searched = pieces.text();
+            SearchOptions options;
+            options.regex = true;
+            options.matchCase = matchCase;
+            const TextSearch search(pattern, options);
+            QVERIFY2(search.isValid(), qPrintable(search.errorText()));
+            const QString context = QStringLiteral("pattern «%1», case %2, split at %3, caret %4: ")
+                                        .arg(pattern)
+                                        .arg(matchCase)
+                                        .arg(split)
+                                        .arg(caret);
+            const QString wanted = context + marked(bytes, expected);
+            QCOMPARE(context + marked(bytes, runSearch(search, searched, Direction::All, 0, n)), wanted);
+            QCOMPARE(context + marked(bytes, upwardSteps(search, searched, 0, n, expected.size())), wanted);
+            for (const bool skipEmpty : {false, true}) {
+                const auto last = lastBefore(expected, caret, skipEmpty);
+                const auto found = search.findBackward(searched, 0, n, caret, skipEmpty);
+                QCOMPARE(context + (found ? marked(bytes, QList<SearchMatch>{*found}) : QString()),
+                         context + (last ? marked(bytes, QList<SearchMatch>{*last}) : QString()));
+            }
         }
     }
 
