@@ -169,13 +169,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // whole text: downward, upward, and from a caret (the range's start) the
     // last match that ends at or before it.
     {
-        const QString &oraclePattern = RegexOraclePatterns()[(data[1] / 4) % RegexOraclePatterns().size()];
+        const RegexOraclePattern &oraclePattern = RegexOraclePatterns()[(data[1] / 4) % RegexOraclePatterns().size()];
         SearchOptions oracleOptions;
         oracleOptions.regex = true;
         oracleOptions.matchCase = options.matchCase;
-        const TextSearch oracleSearch(oraclePattern, oracleOptions);
+        const TextSearch oracleSearch(oraclePattern.typed, oracleOptions);
         FUZZ_CHECK(oracleSearch.isValid());
-        const QList<SearchMatch> oracle = RegexOracleMatches(oraclePattern, options.matchCase, bytes);
+        const QList<SearchMatch> oracle = RegexOracleMatches(oraclePattern.oracle, options.matchCase, bytes);
         Found all;
         oracleSearch.forEachMatch(searched, 0, bytes.size(), [&](const SearchMatch &match) {
             all.all << match;

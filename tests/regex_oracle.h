@@ -72,19 +72,39 @@ inline QList<SearchMatch> RegexOracleMatches(const QString &pattern, bool matchC
     return found;
 }
 
-// Patterns that the search takes as they stand, to hold against the pass
-// above: matches of varying length, empty ones, lookarounds, line edges.
-inline const QStringList &RegexOraclePatterns()
+// Patterns to hold against the pass above: matches of varying length, empty
+// ones, lookarounds, line edges; each with what PCRE2 is given for it, the
+// same pattern unless it speaks of line breaks, which the search takes whole
+// (CR LF) and the oracle spells out.
+struct RegexOraclePattern {
+    QString typed;  // as the user types it
+    QString oracle; // for one pass of PCRE2 over the text
+};
+
+inline const QList<RegexOraclePattern> &RegexOraclePatterns()
 {
-    static const QStringList patterns = {
-        QStringLiteral("\\d+"),       QStringLiteral("\\w+"),        QStringLiteral("\\b"),
-        QStringLiteral("а*"),          QStringLiteral("[аА]+"),        QStringLiteral("\\w+(?= )"),
-        QStringLiteral("(?<=а)р"),     QStringLiteral("\\d+(?=\\.)"), QStringLiteral("\\b\\w"),
-        QStringLiteral("\\w\\b"),     QStringLiteral("р|ар"),         QStringLiteral("а.?р"),
-        QStringLiteral("^"),           QStringLiteral("$"),            QStringLiteral(".$"),
-        QStringLiteral("^\\w*"),       QStringLiteral("(?:а|ар)р?"),   QStringLiteral("\\w+?(?=р)"),
-        QStringLiteral("a*?"),         QStringLiteral("1+(?!\\.)"),    QStringLiteral("\\B"),
-        QStringLiteral("(а)\\1"),      QStringLiteral("€|\\d\\d"),
-    };
+    static const QList<RegexOraclePattern> patterns = [] {
+        QList<RegexOraclePattern> all;
+        for (const char *same : {"\\d+", "\\w+", "\\b", "а*", "[аА]+", "\\w+(?= )", "(?<=а)р", "\\d+(?=\\.)",
+                                 "\\b\\w", "\\w\\b", "р|ар", "а.?р", "^", "$", ".$", "^\\w*", "(?:а|ар)р?",
+                                 "\\w+?(?=р)", "a*?", "1+(?!\\.)", "\\B", "(а)\\1", "€|\\d\\d", "\\R", ".+"})
+            all.append({QString::fromUtf8(same), QString::fromUtf8(same)});
+        const char *spelt[][2] = {
+            {"\\n", "\\r\\n"},
+            {"\\s", "\\r\\n|[^\\S\\r\\n]"},
+            {"\\s+", "(?:\\r\\n|[^\\S\\r\\n])+"},
+            {"\\s+$", "(?:\\r\\n|[^\\S\\r\\n])+$"},
+            {"\\S\\s*\\n", "\\S(?:\\r\\n|[^\\S\\r\\n])*\\r\\n"},
+            {"[^\\n]+", "[^\\r\\n]+"},
+            {"[^а]+", "(?:\\r\\n|[^а\\r\\n])+"},
+            {"\\W+", "(?:\\r\\n|[^\\w\\r\\n])+"},
+            {"\\D", "\\r\\n|[^\\d\\r\\n]"},
+            {"\\n\\n", "\\r\\n\\r\\n"},
+            {"\\w+(?=\\n)", "\\w+(?=\\r\\n)"},
+        };
+        for (const auto &[typed, oracle] : spelt)
+            all.append({QString::fromUtf8(typed), QString::fromUtf8(oracle)});
+        return all;
+    }();
     return patterns;
 }

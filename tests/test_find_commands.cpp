@@ -79,6 +79,8 @@ private Q_SLOTS:
         const QString atStart = QStringLiteral("Достигнуто начало документа, поиск продолжен с конца.");
         FindRequest up = asked("Ёлка");
         up.upward = true;
+        FindRequest spaceUp = asked("\\s", "", false, true);
+        spaceUp.upward = true;
         QTest::newRow("Cyrillic in any case, from the start") << trees << 0ll << 0ll << asked("Ёлка") << 0ll << 8ll << QString();
         QTest::newRow("the next after the selected one") << trees << 0ll << 8ll << asked("Ёлка") << 9ll << 17ll << QString();
         QTest::newRow("case counted skips the others") << trees << 0ll << 0ll << asked("Ёлка", "", true) << 18ll << 26ll << QString();
@@ -90,6 +92,10 @@ private Q_SLOTS:
             << trees << 0ll << 0ll << asked("елка") << -1ll << -1ll << QStringLiteral("Не найдено: «елка»");
         QTest::newRow("a second line's start, not the caret's own")
             << u8("ab\r\ncd") << 0ll << 0ll << asked("^", "", false, true) << 4ll << 4ll << QString();
+        QTest::newRow("a line break as \\n") << u8("ab\r\ncd") << 0ll << 0ll << asked("\\n", "", false, true) << 2ll << 4ll
+                                            << QString();
+        QTest::newRow("a line break as \\s, upward") << u8("ab\r\ncd") << 6ll << 6ll << spaceUp << 2ll
+                                                    << 4ll << QString();
         QTest::newRow("a line break as \\r\\n") << u8("ab\r\ncd") << 0ll << 0ll << asked("b\\r\\nc", "", false, true) << 1ll << 5ll
                                                 << QString();
     }
@@ -327,6 +333,14 @@ private Q_SLOTS:
         QTest::newRow("a lone LF becomes CR LF") << u8("a;b") << asked(";", "\n") << u8("a\r\nb") << QStringLiteral("Заменено: 1");
         QTest::newRow("lines joined") << u8("a\r\nb\r\nc") << asked("\\r\\n", " ", false, true) << u8("a b c")
                                       << QStringLiteral("Заменено: 2");
+        QTest::newRow("spaces at line ends") << u8("аб  \r\nвг \t\r\nд") << asked("\\s+$", "", false, true)
+                                             << u8("аб\r\nвг\r\nд") << QStringLiteral("Заменено: 2");
+        QTest::newRow("lines joined by \\n") << u8("a\r\nb\r\nc") << asked("\\n", " ", false, true) << u8("a b c")
+                                              << QStringLiteral("Заменено: 2");
+        QTest::newRow("empty lines taken out") << u8("а\r\n\r\n\r\nб\r\n\r\nв") << asked("(\\n)\\n+", "$1", false, true)
+                                               << u8("а\r\nб\r\nв") << QStringLiteral("Заменено: 2");
+        QTest::newRow("lines cut at a comma") << u8("а,б\r\nв") << asked("[^,\\n]+", "<$0>", false, true)
+                                              << u8("<а>,<б>\r\n<в>") << QStringLiteral("Заменено: 3");
         QTest::newRow("none found") << u8("кот") << asked("пёс", "кот") << u8("кот") << QStringLiteral("Заменено: 0");
     }
     void replaceAll()

@@ -239,7 +239,39 @@ private Q_SLOTS:
         row("regex [а-яё]+, any case", "Ёжик в ТУМАНЕ", "[а-яё]+", Regex, all, "⟦Ёжик⟧ ⟦в⟧ ⟦ТУМАНЕ⟧");
         row("regex [а-яё]+, match case", "Ёжик в ТУМАНЕ", "[а-яё]+", Regex | MatchCase, all, "Ё⟦жик⟧ ⟦в⟧ ТУМАНЕ");
         row("regex \\r\\n is a line break", "а\r\nб\r\n", "\\r\\n", Regex, all, "а⟦\r\n⟧б⟦\r\n⟧");
-        row("regex \\n alone never splits a line break", "а\r\nб", "\\n|\\r", Regex, all, "а\r\nб");
+        row("regex \\r alone never splits a line break", "а\r\nб", "\\r", Regex, all, "а\r\nб");
+
+        // A line break is one, CR LF as the text keeps it, whatever the pattern calls it.
+        row("regex \\n is the whole line break", "а\r\nб\r\n", "\\n", Regex, all, "а⟦\r\n⟧б⟦\r\n⟧");
+        row("regex \\n before \\r", "а\r\nб", "\\n|\\r", Regex, all, "а⟦\r\n⟧б");
+        row("regex \\n upward", "а\r\nб\r\nв", "\\n", Regex, backward, "а\r\nб⟦\r\n⟧в");
+        row("regex \\r?\\n", "а\r\nб", "\\r?\\n", Regex, all, "а⟦\r\n⟧б");
+        row("regex \\n between lines", "аб\r\nвг", ".\\n.", Regex, all, "а⟦б\r\nв⟧г");
+        row("regex empty lines", "аб\r\n\r\n\r\nвг", "^\\n", Regex, all, "аб\r\n⟦\r\n⟧⟦\r\n⟧вг");
+        row("regex \\n+ joins a run of them", "а\r\n\r\nб", "\\n+", Regex, all, "а⟦\r\n\r\n⟧б");
+        row("regex \\s takes a line break whole", "а б\r\nв", "\\s", Regex, all, "а⟦ ⟧б⟦\r\n⟧в");
+        row("regex \\s upward", "а б\r\nв", "\\s", Regex, backward, "а б⟦\r\n⟧в");
+        row("regex \\s+$: the spaces at line ends", "аб  \r\nвг \r\nд", "\\s+$", Regex, all,
+            "аб⟦  ⟧\r\nвг⟦ ⟧\r\nд");
+        row("regex \\s+$ upward", "аб  \r\nвг \r\nд", "\\s+$", Regex, backward, "аб  \r\nвг⟦ ⟧\r\nд");
+        row("regex [ \\t]+$", "аб \t\r\nвг", "[ \\t]+$", Regex, all, "аб⟦ \t⟧\r\nвг");
+        row("regex $ never between CR and LF", "аб\r\nвг", "\\r$", Regex, all, "аб\r\nвг");
+        row("regex \\v and \\R", "а\r\nб\r\nв", "\\v|\\R", Regex, all, "а⟦\r\n⟧б⟦\r\n⟧в");
+        row("regex \\W+ takes a line break whole", "а, б\r\nв", "\\W+", Regex, all, "а⟦, ⟧б⟦\r\n⟧в");
+        row("regex \\D", "1\r\n2", "\\D", Regex, all, "1⟦\r\n⟧2");
+        row("regex [^\\n]+ stops before the CR", "аб\r\nвг", "[^\\n]+", Regex, all, "⟦аб⟧\r\n⟦вг⟧");
+        row("regex [^,]+ takes a line break whole", "а,б\r\nв", "[^,]+", Regex, all, "⟦а⟧,⟦б\r\nв⟧");
+        row("regex [\\s,]+", "а,\r\nб", "[\\s,]+", Regex, all, "а⟦,\r\n⟧б");
+        row("regex [\\n]", "а\r\nб", "[\\n]", Regex, all, "а⟦\r\n⟧б");
+        row("regex [[:space:]]+", "а \r\nб", "[[:space:]]+", Regex, all, "а⟦ \r\n⟧б");
+        row("regex [а-я\\n]+", "аб\r\nвг.", "[а-я\\n]+", Regex, all, "⟦аб\r\nвг⟧.");
+        row("regex \\x{0A}", "а\r\nб", "\\x{0A}", Regex, all, "а⟦\r\n⟧б");
+        row("regex \\w+(?=\\n): before a line end", "аб\r\nвг", "\\w+(?=\\n)", Regex, all, "⟦аб⟧\r\nвг");
+        row("regex (?<=\\n): after a line break", "аб\r\nвг", "(?<=\\n)\\w", Regex, all, "аб\r\n⟦в⟧г");
+        row("regex \\Q\\n\\E is the two signs", "а\\nб\r\n", "\\Q\\n\\E", Regex, all, "а⟦\\n⟧б\r\n");
+        row("regex \\\\n is a backslash and n", "а\\nб\r\n", "\\\\n", Regex, all, "а⟦\\n⟧б\r\n");
+        row("regex ё\\n with Е and Ё as one", "е\r\nЁ\r\n", "ё\\n", Regex | YoAsYe, all, "⟦е\r\n⟧⟦Ё\r\n⟧");
+        row("regex \\s whole word", "кот,\r\nкот", "\\sкот", Regex | WholeWord, all, "кот,⟦\r\nкот⟧");
         row("regex ^ at CR LF lines", "аб\r\nвг", "^", Regex, all, "⟦⟧аб\r\n⟦⟧вг");
         row("regex $ at CR LF lines", "аб\r\nвг", "$", Regex, all, "аб⟦⟧\r\nвг⟦⟧");
         row("regex .$ before CR LF", "аб\r\nвг\r\n", ".$", Regex, all, "а⟦б⟧\r\nв⟦г⟧\r\n");
@@ -679,11 +711,11 @@ private Q_SLOTS:
             QString text;
             for (int i = 0; i < length; ++i)
                 text += textTokens[int(random.bounded(textTokens.size()))];
-            const QString pattern = RegexOraclePatterns()[int(random.bounded(RegexOraclePatterns().size()))];
+            const RegexOraclePattern &pattern = RegexOraclePatterns()[int(random.bounded(RegexOraclePatterns().size()))];
             const bool matchCase = random.bounded(2) == 1;
             const QByteArray bytes = text.toUtf8();
             const qint64 n = bytes.size();
-            const QList<SearchMatch> expected = RegexOracleMatches(pattern, matchCase, bytes);
+            const QList<SearchMatch> expected = RegexOracleMatches(pattern.oracle, matchCase, bytes);
             const QList<qsizetype> starts = characterStarts(bytes);
             const qsizetype split = starts[int(random.bounded(starts.size()))];
             const qsizetype caret = starts[int(random.bounded(starts.size()))];
@@ -692,10 +724,10 @@ private Q_SLOTS:
             SearchOptions options;
             options.regex = true;
             options.matchCase = matchCase;
-            const TextSearch search(pattern, options);
+            const TextSearch search(pattern.typed, options);
             QVERIFY2(search.isValid(), qPrintable(search.errorText()));
             const QString context = QStringLiteral("pattern «%1», case %2, split at %3, caret %4: ")
-                                        .arg(pattern)
+                                        .arg(pattern.typed)
                                         .arg(matchCase)
                                         .arg(split)
                                         .arg(caret);
