@@ -271,6 +271,18 @@ private Q_SLOTS:
         row("regex \\Q\\n\\E is the two signs", "а\\nб\r\n", "\\Q\\n\\E", Regex, all, "а⟦\\n⟧б\r\n");
         row("regex \\\\n is a backslash and n", "а\\nб\r\n", "\\\\n", Regex, all, "а⟦\\n⟧б\r\n");
         row("regex ё\\n with Е and Ё as one", "е\r\nЁ\r\n", "ё\\n", Regex | YoAsYe, all, "⟦е\r\n⟧⟦Ё\r\n⟧");
+        // The line-break items inside the rest of the syntax.
+        row("regex \\s{2}", "а\r\n\r\nб", "\\s{2}", Regex, all, "а⟦\r\n\r\n⟧б");
+        row("regex \\s*+ possessive", "а \r\nб", "а\\s*+б", Regex, all, "⟦а \r\nб⟧");
+        row("regex named group and its reference", "а \r\n\r\nб", "(?<gap>\\n)\\k<gap>", Regex, all,
+            "а ⟦\r\n\r\n⟧б");
+        row("regex [[:^alpha:]]+", "аб, \r\nв", "[[:^alpha:]]+", Regex, all, "аб⟦, \r\n⟧в");
+        row("regex condition on a lookahead", "б\r\n", "(?(?=\\s)\\s|б)", Regex, all, "⟦б⟧⟦\r\n⟧");
+        row("regex (?<=\\s) after a line break", "а\r\nб", "(?<=\\s)б", Regex, all, "а\r\n⟦б⟧");
+        row("regex (?<!\\n) not after one", "бб\r\nб", "(?<!\\n)б", Regex, all, "⟦б⟧⟦б⟧\r\nб");
+        row("regex \\N is no line break", "а\r\n", "\\N", Regex, all, "⟦а⟧\r\n");
+        row("regex \\X takes CR LF as one", "а\r\nб", "\\X", Regex, all, "⟦а⟧⟦\r\n⟧⟦б⟧");
+        row("regex (?x) with a comment", "а\r\nб", "(?x) \\n # a line break", Regex, all, "а⟦\r\n⟧б");
         row("regex \\s whole word", "кот,\r\nкот", "\\sкот", Regex | WholeWord, all, "кот,⟦\r\nкот⟧");
         row("regex ^ at CR LF lines", "аб\r\nвг", "^", Regex, all, "⟦⟧аб\r\n⟦⟧вг");
         row("regex $ at CR LF lines", "аб\r\nвг", "$", Regex, all, "аб⟦⟧\r\nвг⟦⟧");
