@@ -120,13 +120,14 @@ private Q_SLOTS:
         QCOMPARE(run.window->modified(), false);
     }
 
-    // "Найти далее" pressed again and again, from a caret: the selections in
-    // turn. Upward a regular expression finds what downward finds, in
-    // reverse order, wherever the caret stands.
+    // "Найти далее" pressed again and again, from a caret or only in a
+    // selection: the selections in turn. Upward a regular expression finds
+    // what downward finds, in reverse order, wherever the caret stands.
     void findPresses_data()
     {
         QTest::addColumn<QByteArray>("text");
-        QTest::addColumn<qint64>("caret");
+        QTest::addColumn<qint64>("selStart");
+        QTest::addColumn<qint64>("selEnd"); // a selection: only in it
         QTest::addColumn<FindRequest>("request");
         QTest::addColumn<QString>("selections");
 
@@ -136,25 +137,34 @@ private Q_SLOTS:
             return request;
         };
         const FindRequest numbers = asked("\\d+", "", false, true);
-        QTest::newRow("numbers, downward") << prices << 0ll << numbers << QStringLiteral("9-13 36-39 9-13");
-        QTest::newRow("numbers, upward") << prices << 47ll << up(numbers) << QStringLiteral("36-39 9-13 36-39");
+        QTest::newRow("numbers, downward") << prices << 0ll << 0ll << numbers << QStringLiteral("9-13 36-39 9-13");
+        QTest::newRow("numbers, upward") << prices << 47ll << 47ll << up(numbers) << QStringLiteral("36-39 9-13 36-39");
         QTest::newRow("numbers, upward from inside one")
-            << prices << 38ll << up(numbers) << QStringLiteral("9-13 36-39 9-13");
+            << prices << 38ll << 38ll << up(numbers) << QStringLiteral("9-13 36-39 9-13");
         QTest::newRow("word end, upward from inside a longer word")
-            << u8("кот котик кот") << 13ll << up(asked("кот\\b", "", false, true)) << QStringLiteral("0-6 18-24 0-6");
+            << u8("кот котик кот") << 13ll << 13ll << up(asked("кот\\b", "", false, true)) << QStringLiteral("0-6 18-24 0-6");
         QTest::newRow("word edges, upward")
-            << u8("один два") << 15ll << up(asked("\\b", "", false, true)) << QStringLiteral("9-9 8-8 0-0 15-15");
+            << u8("один два") << 15ll << 15ll << up(asked("\\b", "", false, true)) << QStringLiteral("9-9 8-8 0-0 15-15");
+        auto inSelection = [](FindRequest request) {
+            request.inSelection = true;
+            return request;
+        };
+        QTest::newRow("numbers in the selection, downward")
+            << prices << 9ll << 38ll << inSelection(numbers) << QStringLiteral("9-13 36-38 9-13");
+        QTest::newRow("numbers in the selection, upward")
+            << prices << 9ll << 38ll << inSelection(up(numbers)) << QStringLiteral("36-38 9-13 36-38");
         QTest::newRow("a* upward: the run, then the empty one before it")
-            << u8("баа") << 6ll << up(asked("а*", "", false, true)) << QStringLiteral("2-6 0-0 6-6");
+            << u8("баа") << 6ll << 6ll << up(asked("а*", "", false, true)) << QStringLiteral("2-6 0-0 6-6");
     }
     void findPresses()
     {
         QFETCH(QByteArray, text);
-        QFETCH(qint64, caret);
+        QFETCH(qint64, selStart);
+        QFETCH(qint64, selEnd);
         QFETCH(FindRequest, request);
         QFETCH(QString, selections);
         Run run(text);
-        run.window->box.setCaret(caret);
+        run.window->box.select(selStart, selEnd);
         QStringList seen;
         for (qsizetype press = 0; press < selections.count(u' ') + 1; ++press) {
             run.find().findNext(request);
