@@ -60,7 +60,9 @@ struct SearchMatch {
 class TextSearch {
 public:
     // pattern as the user typed it (not empty). For a literal search the
-    // pattern's line breaks are taken as CR LF, as the text keeps them.
+    // pattern's line breaks are taken as CR LF, as the text keeps them; in a
+    // regular expression a line break is one: "\n", "\s", "[^,]" and the
+    // like take its CR LF whole, "$" stands before it, "." never takes it.
     TextSearch(const QString &pattern, const SearchOptions &options);
     ~TextSearch(); // movable, not copyable
     TextSearch(TextSearch &&other) noexcept;
