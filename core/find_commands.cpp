@@ -159,9 +159,11 @@ FindOutcome FindCommands::findIn(DocumentWindow *window, const FindRequest &requ
             wrapped = true;
         }
     } else {
-        match = search.findBackward(text, scope.start, selStart);
-        if (match && match->start == match->end && match->end == selEnd && selStart == selEnd)
-            match = selStart > scope.start ? search.findBackward(text, scope.start, selStart - 1) : std::nullopt;
+        // The match before the selection among those a downward search
+        // makes over the range: stepping up finds the same ones, in reverse
+        // order. An empty match where the caret already is would be found
+        // again and again: the one before it is taken.
+        match = search.findBackward(text, scope.start, scope.end, selStart, selStart == selEnd);
         if (!match) {
             match = search.findBackward(text, scope.start, scope.end);
             wrapped = true;
@@ -190,9 +192,11 @@ FindOutcome FindCommands::replace(const FindRequest &request)
     const qint64 end = box.selectionEnd();
     const SearchText text = SearchTextOf(box);
     // The selection is replaced only when it is a match itself; otherwise
-    // the first press finds one and the second replaces it.
+    // the first press finds one and the second replaces it. A regular
+    // expression sees the text after the selection, as when it found it: a
+    // lookahead or "\b" at its end looks past it.
     const std::optional<SearchMatch> match = !scope.fresh && start >= scope.start && end <= scope.end
-                                                 ? search.findForward(text, start, end)
+                                                 ? search.findForward(text, start, scope.end)
                                                  : std::nullopt;
     if (!match || match->start != start || match->end != end)
         return findIn(window, request, search, scope);

@@ -237,6 +237,81 @@ private Q_SLOTS:
         QCOMPARE(guard.unanswered, QStringList());
     }
 
+    // Regular expressions in the real editor, on a file with LF line ends
+    // that the editor holds with CR LF: a line break is one whatever the
+    // pattern calls it, upward finds what downward finds, and "Заменить"
+    // replaces a match that a lookahead ends.
+    void regularExpressionsInTheEditor_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<qint64>("caret");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("replaceWith");
+        QTest::addColumn<bool>("upward");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<qint64>("selStart");
+        QTest::addColumn<qint64>("selEnd");
+        QTest::addColumn<QString>("status");
+
+        const QByteArray prices = u8("Цена 1500 руб., скидка 250 руб.\n");
+        const QByteArray pricesHeld = u8("Цена 1500 руб., скидка 250 руб.\r\n");
+        const QStringList all{QStringLiteral("ReplaceAll")};
+        const QStringList find{QStringLiteral("FindNext")};
+        QTest::newRow("\\s+$ takes the spaces at line ends")
+            << u8("аб  \nвг \t\nд") << 0ll << QStringLiteral("\\s+$") << QString() << false << all
+            << u8("аб\r\nвг\r\nд") << 0ll << 0ll << QStringLiteral("Заменено: 2");
+        QTest::newRow("\\n joins lines") << u8("а\nб\nв") << 0ll << QStringLiteral("\\n") << QStringLiteral(" ") << false
+                                         << all << u8("а б в") << 0ll << 0ll << QStringLiteral("Заменено: 2");
+        QTest::newRow("\\n finds a line break whole") << u8("аб\nвг") << 0ll << QStringLiteral("\\n") << QString() << false
+                                                      << find << u8("аб\r\nвг") << 4ll << 6ll << QString();
+        QTest::newRow("\\d+ upward finds the last number")
+            << prices << 49ll << QStringLiteral("\\d+") << QString() << true << find << pricesHeld << 36ll << 39ll << QString();
+        QTest::newRow("\\d+ upward, then the one before")
+            << prices << 49ll << QStringLiteral("\\d+") << QString() << true << find + find << pricesHeld << 9ll << 13ll
+            << QString();
+        QTest::newRow("\\d+ upward, replaced whole")
+            << prices << 49ll << QStringLiteral("\\d+") << QStringLiteral("XXX") << true
+            << QStringList{QStringLiteral("Replace"), QStringLiteral("Replace")}
+            << u8("Цена 1500 руб., скидка XXX руб.\r\n") << 9ll << 13ll << QString();
+        QTest::newRow("lookahead replaced") << prices << 0ll << QStringLiteral("\\d+(?= руб)") << QStringLiteral("N") << false
+                                            << QStringList{QStringLiteral("Replace"), QStringLiteral("Replace")}
+                                            << u8("Цена N руб., скидка 250 руб.\r\n") << 33ll << 36ll << QString();
+    }
+    void regularExpressionsInTheEditor()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(qint64, caret);
+        QFETCH(QString, pattern);
+        QFETCH(QString, replaceWith);
+        QFETCH(bool, upward);
+        QFETCH(QStringList, buttons);
+        QFETCH(QByteArray, text);
+        QFETCH(qint64, selStart);
+        QFETCH(qint64, selEnd);
+        QFETCH(QString, status);
+        Program p;
+        const QString path = p.dir.path() + QStringLiteral("/lf.txt");
+        writeFile(path, file);
+        p.form->logic().openFiles({path});
+        QCOMPARE(child<QLabel>(*p.form, QStringLiteral("formatPanel"))->text(), QStringLiteral("UTF-8, LF"));
+        p.active()->textBox().select(caret, caret);
+        p.action("mnuEditFind")->trigger();
+        FindForm *find = p.form->findForm();
+        QVERIFY(find);
+        child<QCheckBox>(*find, QStringLiteral("RegularExpression"))->setChecked(true);
+        child<QRadioButton>(*find, upward ? QStringLiteral("Up") : QStringLiteral("Down"))->setChecked(true);
+        child<QComboBox>(*find, QStringLiteral("FindText"))->setEditText(pattern);
+        child<QComboBox>(*find, QStringLiteral("ReplaceText"))->setEditText(replaceWith);
+        for (const QString &button : buttons)
+            QTest::mouseClick(child<QPushButton>(*find, button), Qt::LeftButton);
+        QCOMPARE(p.active()->textBox().text(), text);
+        QCOMPARE(p.active()->textBox().selectionStart(), selStart);
+        QCOMPARE(p.active()->textBox().selectionEnd(), selEnd);
+        QCOMPARE(child<QLabel>(*find, QStringLiteral("FindStatus"))->text(), status);
+        QCOMPARE(guard.unanswered, QStringList());
+    }
+
     // A pattern that does not compile is named in the window, and nothing moves.
     void invalidPatternNamed()
     {
