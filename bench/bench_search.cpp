@@ -228,6 +228,10 @@ int main(int argc, char **argv)
         const double up = medianMs([&] { found = upward.findBackward(text, 0, size); });
         printRow("regex upward, not there (whole text)", up,
                  beside(up) + (found ? "  ! found" : "") + stopped(upward));
+        // Upward a regular expression takes its matches in order from the
+        // start, as downward: the word at the end costs the whole text too.
+        const double last = medianMs([&] { found = search.findBackward(text, 0, size); });
+        printRow("regex upward, the word at the end", last, beside(last) + endFound(found) + stopped(search));
         const auto [allMs, all] = everyMatch(TextSearch(QStringLiteral("ки"), regex));
         printRow("regex, every match of «ки», any case", allMs, all);
         const auto [endingMs, ending] = everyMatch(TextSearch(QStringLiteral("\\w+ки\\b"), regex));

@@ -18,15 +18,26 @@ namespace {
 constexpr qsizetype kPiece = 1 << 20;
 }
 
+namespace {
+
+// The end of a file's text: in the line-by-line format an open last line
+// gets its CR LF.
+void finishText(TextDecoder &decoder, Encoding encoding, QByteArray &out)
+{
+    decoder.finish(out);
+    if (decoder.lastLineOpen() && IsLineByLineFormat({encoding, decoder.lineEnds()}))
+        out.append("\r\n", 2);
+}
+
+} // namespace
+
 QByteArray ReadDocumentText(QByteArrayView fileBytes, Encoding encoding)
 {
     QByteArray out;
     out.reserve(fileBytes.size() + fileBytes.size() / 2);
     TextDecoder reader(encoding);
     reader.feed(fileBytes, out);
-    reader.finish(out);
-    if (reader.lastLineOpen() && IsLineByLineFormat({encoding, reader.lineEnds()}))
-        out.append("\r\n", 2);
+    finishText(reader, encoding, out);
     return out;
 }
 
@@ -127,11 +138,9 @@ LoadResult LoadDocument(const QString &path, TextBox &box, const FileProgress &p
             break;
         }
         decoded.resize(0);
-        if (n == 0) {
-            decoder.finish(decoded);
-            if (decoder.lastLineOpen() && IsLineByLineFormat({read, decoder.lineEnds()}))
-                decoded.append("\r\n", 2);
-        } else
+        if (n == 0)
+            finishText(decoder, read, decoded);
+        else
             decoder.feed(QByteArrayView(raw.constData(), n), decoded);
         box.appendLoaded(decoded);
         if (n == 0)

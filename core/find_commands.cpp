@@ -172,9 +172,11 @@ FindOutcome FindCommands::findIn(DocumentWindow *window, const FindRequest &requ
             wrapped = true;
         }
     } else {
-        match = search.findBackward(text, scope.start, selStart);
-        if (match && match->start == match->end && match->end == selEnd && selStart == selEnd)
-            match = selStart > scope.start ? search.findBackward(text, scope.start, selStart - 1) : std::nullopt;
+        // The match before the selection among those a downward search
+        // makes over the range: stepping up finds the same ones, in reverse
+        // order. An empty match where the caret already is would be found
+        // again and again: the one before it is taken.
+        match = search.findBackward(text, scope.start, scope.end, selStart, selStart == selEnd);
         if (!match) {
             match = search.findBackward(text, scope.start, scope.end);
             wrapped = true;
@@ -203,9 +205,11 @@ FindOutcome FindCommands::replace(const FindRequest &request)
     const qint64 end = box.selectionEnd();
     const SearchText text = SearchTextOf(box);
     // The selection is replaced only when it is a match itself; otherwise
-    // the first press finds one and the second replaces it.
+    // the first press finds one and the second replaces it. A regular
+    // expression sees the text after the selection, as when it found it: a
+    // lookahead or "\b" at its end looks past it.
     const std::optional<SearchMatch> match = !scope.fresh && start >= scope.start && end <= scope.end
-                                                 ? search.findForward(text, start, end)
+                                                 ? search.findForward(text, start, scope.end)
                                                  : std::nullopt;
     if (!match || match->start != start || match->end != end)
         return findIn(window, request, search, scope);
@@ -366,8 +370,7 @@ FindOutcome FindCommands::replaceInAllDocuments(const FindRequest &request)
     m_last = request;
     const QByteArray replaceWith = request.replaceText.toUtf8();
     qint64 count = 0;
-    qint64 documents = 0;
-    QList<TextBox *> replaced; // for Отмена, which takes them all back
+    QList<TextBox *> replaced; // taken back, all of them, by Отмена or a pattern too costly
     for (DocumentWindow *window : m_tk.documentWindows()) {
         TextBox &box = window->textBox();
         qint64 end = box.textSize();
@@ -390,15 +393,16 @@ FindOutcome FindCommands::replaceInAllDocuments(const FindRequest &request)
                 each->undo();
             return {replaceCancelledText(), true};
         }
+        // A pattern too costly for one text: every window goes back to what
+        // it held, so that all are replaced or none.
         if (!search->lastRunError().isEmpty()) {
-            if (here > 0)
-                box.undo();
-            return {search->lastRunError(), true};
+            for (TextBox *each : std::as_const(replaced))
+                each->undo();
+            return {search->lastRunError() + QStringLiteral(" Ни в одном документе ничего не заменено."), true};
         }
         count += here;
-        documents += here > 0;
     }
-    return {replacedInDocumentsText(count, documents)};
+    return {replacedInDocumentsText(count, replaced.size())};
 }
 
 QList<std::pair<qint64, qint64>> FindCommands::matchesBetween(const TextBox &box, const FindRequest &request, qint64 from,

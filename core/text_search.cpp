@@ -616,15 +616,54 @@ bool isAsciiAlnum(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
+// What the pattern rewriters share: the pattern read, the result written,
+// and for each byte of the result the byte of the pattern it comes from.
+class PatternRewriter {
+protected:
+    explicit PatternRewriter(const QByteArray &pattern)
+        : m_p(pattern)
+    {
+    }
+
+    QByteArray finish(std::vector<qsizetype> &origin)
+    {
+        origin = std::move(m_origin);
+        return m_out;
+    }
+
+    // Just past the \E that ends a quotation starting at `at` (or the end).
+    qsizetype quoteEnd(qsizetype at) const
+    {
+        const qsizetype end = m_p.indexOf("\\E", at);
+        return end < 0 ? m_p.size() : end + 2;
+    }
+    void put(QByteArrayView bytes, qsizetype from)
+    {
+        m_out.append(bytes);
+        m_origin.insert(m_origin.end(), size_t(bytes.size()), from);
+    }
+    void copy(qsizetype from, qsizetype to)
+    {
+        for (qsizetype i = from; i < to; ++i) {
+            m_out.append(m_p[i]);
+            m_origin.push_back(i);
+        }
+    }
+
+    const QByteArray &m_p;
+    QByteArray m_out;
+    std::vector<qsizetype> m_origin;
+};
+
 // A regular expression in which е and ё (Е and Ё) are one letter: a literal
 // е, ё, Е or Ё outside a class becomes a class of both, and a class that holds
 // one of a pair (itself or within a range) gets the other. Escapes, \Q…\E and
 // comments stay as they are. origin[i] is the byte of the pattern that byte i
 // of the result comes from, to place an error.
-class YoRewriter {
+class YoRewriter : private PatternRewriter {
 public:
     explicit YoRewriter(const QByteArray &pattern)
-        : m_p(pattern)
+        : PatternRewriter(pattern)
     {
     }
 
@@ -666,8 +705,7 @@ public:
                 i += length;
             }
         }
-        origin = std::move(m_origin);
-        return m_out;
+        return finish(origin);
     }
 
 private:
@@ -684,24 +722,6 @@ private:
         if (at < m_p.size())
             decodeUtf8(reinterpret_cast<const uchar *>(m_p.constData()) + at, m_p.size() - at, c);
         return c;
-    }
-    // Just past the \E that ends a quotation starting at `at` (or the end).
-    qsizetype quoteEnd(qsizetype at) const
-    {
-        const qsizetype end = m_p.indexOf("\\E", at);
-        return end < 0 ? m_p.size() : end + 2;
-    }
-    void put(QByteArrayView bytes, qsizetype from)
-    {
-        m_out.append(bytes);
-        m_origin.insert(m_origin.end(), size_t(bytes.size()), from);
-    }
-    void copy(qsizetype from, qsizetype to)
-    {
-        for (qsizetype i = from; i < to; ++i) {
-            m_out.append(m_p[i]);
-            m_origin.push_back(i);
-        }
     }
 
     // One member of a class at `at`: its character when it stands for one
@@ -817,10 +837,174 @@ private:
         copy(insertAt, at + 1);
         return at + 1;
     }
+};
 
-    const QByteArray &m_p;
-    QByteArray m_out;
-    std::vector<qsizetype> m_origin;
+// A regular expression in which a line break is one: the text keeps every
+// line break as CR LF, and a match must not end or start between the two.
+// Each item that stands for one character and may match the LF of a line
+// break (\n, \s, \v, \W, \D, a class such as [\s,] or [^,]) becomes
+// (?:\r\n(?<=X)|(?!\r\n)X): the whole CR LF where X takes its LF, and never
+// the CR alone, so that "\n" finds a line break, "\s+" takes it whole and
+// "[^\n]+" stops before it. Items that cannot (letters, \d, \w, \S, [а-я])
+// stay as they are, and so does all inside a lookbehind, which must keep its
+// length. "$", "^" and "." see CR LF as the line break by the newline
+// convention the pattern is compiled with. origin[i] is the byte of the
+// pattern that byte i of the result comes from, to place an error.
+class LineBreakRewriter : private PatternRewriter {
+public:
+    explicit LineBreakRewriter(const QByteArray &pattern)
+        : PatternRewriter(pattern)
+    {
+    }
+
+    QByteArray rewrite(std::vector<qsizetype> &origin)
+    {
+        const qsizetype n = m_p.size();
+        std::vector<bool> lookbehinds; // for each open group: whether it is a lookbehind
+        qsizetype i = 0;
+        while (i < n) {
+            const bool inLookbehind = std::find(lookbehinds.begin(), lookbehinds.end(), true) != lookbehinds.end();
+            const char c = m_p[i];
+            if (c == '\\' && i + 1 < n && m_p[i + 1] == 'Q') {
+                const qsizetype end = quoteEnd(i + 2);
+                copy(i, end);
+                i = end;
+            } else if (c == '\\') {
+                const qsizetype end = escapeEnd(i);
+                item(i, end, !inLookbehind && escapeMayTakeLineBreak(i, end));
+                i = end;
+            } else if (c == '[') {
+                bool mayTake = false;
+                const qsizetype end = classEnd(i, mayTake);
+                item(i, end, !inLookbehind && mayTake);
+                i = end;
+            } else if (c == '(' && m_p.mid(i, 3) == "(?#") {
+                qsizetype end = m_p.indexOf(')', i);
+                end = end < 0 ? n : end + 1;
+                copy(i, end);
+                i = end;
+            } else if (c == '(') {
+                static const QByteArrayView kLookbehinds[] = {"(?<=", "(?<!", "(*plb:", "(*nlb:", "(*positive_lookbehind:",
+                                                              "(*negative_lookbehind:"};
+                bool lookbehind = false;
+                for (const QByteArrayView start : kLookbehinds)
+                    lookbehind = lookbehind || QByteArrayView(m_p).sliced(i).startsWith(start);
+                lookbehinds.push_back(lookbehind);
+                copy(i, i + 1);
+                ++i;
+            } else {
+                if (c == ')' && !lookbehinds.empty())
+                    lookbehinds.pop_back();
+                copy(i, i + 1);
+                ++i;
+            }
+        }
+        return finish(origin);
+    }
+
+private:
+    // The item [from, to) of the pattern, as it stands or taking a CR LF whole.
+    void item(qsizetype from, qsizetype to, bool lineBreakAsOne)
+    {
+        if (!lineBreakAsOne) {
+            copy(from, to);
+            return;
+        }
+        const QByteArrayView x = QByteArrayView(m_p).sliced(from, to - from);
+        put("(?:\\r\\n(?<=", from);
+        put(x, from);
+        put(")|(?!\\r\\n)", from);
+        put(x, from);
+        put(")", from);
+    }
+
+
+    // Just past the escape that starts at `at` (a backslash).
+    qsizetype escapeEnd(qsizetype at) const
+    {
+        const qsizetype n = m_p.size();
+        if (at + 1 >= n)
+            return n;
+        const char e = m_p[at + 1];
+        qsizetype end = at + 2;
+        if (e == 'c') {
+            end = std::min(n, at + 3);
+        } else if (end < n && m_p[end] == '{' && std::strchr("xopPNgk", e)) {
+            const qsizetype close = m_p.indexOf('}', end);
+            end = close < 0 ? n : close + 1;
+        } else if (e == 'x') {
+            while (end < n && end < at + 4 && std::isxdigit(static_cast<uchar>(m_p[end])))
+                ++end;
+        } else if (e == 'p' || e == 'P') {
+            end = std::min(n, at + 3);
+        } else if (static_cast<uchar>(e) >= 0x80) {
+            while (end < n && utf8::isContinuation(m_p[end]))
+                ++end;
+        }
+        return end;
+    }
+
+    // Whether the escape [at, end) stands for one character and may take a line break's LF.
+    bool escapeMayTakeLineBreak(qsizetype at, qsizetype end) const
+    {
+        if (end - at < 2)
+            return false;
+        switch (m_p[at + 1]) {
+        case 'n': case 's': case 'v': case 'D': case 'W': case 'H': case 'P': case 'x': case 'o': case 'c':
+            return true;
+        case 'p': {
+            // The properties that hold control characters or spaces.
+            const QByteArray name = m_p.mid(at + 2, end - at - 2).toLower().replace("{", "").replace("}", "");
+            return name.startsWith('^') || name == "c" || name == "cc" || name == "any" || name == "xps"
+                || name == "xsp";
+        }
+        default:
+            return false;
+        }
+    }
+
+    // Just past the class that opens at `open`; mayTake tells whether it
+    // may take a line break's LF: a negated class, or one with a member that
+    // is no plain character from the space on (\s, \n, \W, [:space:], ...).
+    qsizetype classEnd(qsizetype open, bool &mayTake) const
+    {
+        const qsizetype n = m_p.size();
+        qsizetype at = open + 1;
+        mayTake = false;
+        if (at < n && m_p[at] == '^') {
+            mayTake = true;
+            ++at;
+        }
+        const qsizetype first = at;
+        while (at < n && !(m_p[at] == ']' && at != first)) {
+            const char c = m_p[at];
+            if (c == '[' && at + 1 < n && (m_p[at + 1] == ':' || m_p[at + 1] == '.' || m_p[at + 1] == '=')) {
+                const qsizetype close = m_p.indexOf(QByteArray() + m_p[at + 1] + ']', at + 2);
+                const QByteArray name = m_p.mid(at + 2, (close < 0 ? n : close) - at - 2);
+                static const QByteArrayList kNoLineBreak = {"alpha", "alnum", "digit", "lower", "upper", "word",
+                                                            "punct", "xdigit", "graph", "print", "blank"};
+                if (m_p[at + 1] != ':' || !kNoLineBreak.contains(name))
+                    mayTake = true;
+                at = close < 0 ? n : close + 2;
+            } else if (c == '\\' && at + 1 < n && m_p[at + 1] == 'Q') {
+                const qsizetype end = quoteEnd(at + 2);
+                for (qsizetype k = at + 2; k < end; ++k)
+                    mayTake = mayTake || static_cast<uchar>(m_p[k]) < 0x20;
+                at = end;
+            } else if (c == '\\') {
+                const qsizetype end = escapeEnd(at);
+                const char e = at + 1 < n ? m_p[at + 1] : 0;
+                // \d, \w, \S, \h, \V and escaped signs take no line break.
+                if (isAsciiAlnum(e) && !std::strchr("dwShV", e))
+                    mayTake = true;
+                at = end;
+            } else {
+                mayTake = mayTake || static_cast<uchar>(c) < 0x20;
+                ++at;
+            }
+        }
+        return std::min(n, at + 1);
+    }
 };
 
 constexpr uint32_t kMatchLimit = 10'000'000;
@@ -867,7 +1051,9 @@ namespace {
 pcre2_code *compilePattern(const QByteArray &pattern, uint32_t options, int &errorCode, PCRE2_SIZE &errorOffset)
 {
     pcre2_compile_context *context = pcre2_compile_context_create(nullptr);
-    pcre2_set_newline(context, PCRE2_NEWLINE_ANYCRLF);
+    // A line break is CR LF, as the text keeps it: "$" never stands between
+    // its CR and its LF, nor "." takes its CR.
+    pcre2_set_newline(context, PCRE2_NEWLINE_CRLF);
     pcre2_code *code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.constData()), PCRE2_SIZE(pattern.size()),
                                      options, &errorCode, &errorOffset, context);
     pcre2_compile_context_free(context);
@@ -887,13 +1073,24 @@ void TextSearch::Impl::compileRegex(const QByteArray &pattern)
     PCRE2_SIZE errorOffset = 0;
     // The pattern as typed first, so that an error names the user's position.
     code = compilePattern(pattern, flags, errorCode, errorOffset);
-    if (code && options.yoAsYe) {
+    if (code) {
         std::vector<qsizetype> origin;
-        const QByteArray rewritten = YoRewriter(pattern).rewrite(origin);
-        pcre2_code_free(code);
-        code = compilePattern(rewritten, flags, errorCode, errorOffset);
-        if (!code)
-            errorOffset = errorOffset < origin.size() ? PCRE2_SIZE(origin[errorOffset]) : PCRE2_SIZE(pattern.size());
+        QByteArray rewritten = LineBreakRewriter(pattern).rewrite(origin);
+        if (options.yoAsYe) {
+            std::vector<qsizetype> yoOrigin;
+            const QByteArray lineBreaks = rewritten;
+            rewritten = YoRewriter(lineBreaks).rewrite(yoOrigin);
+            for (qsizetype &from : yoOrigin)
+                from = origin[size_t(from)];
+            origin = std::move(yoOrigin);
+        }
+        if (rewritten != pattern) {
+            pcre2_code_free(code);
+            code = compilePattern(rewritten, flags, errorCode, errorOffset);
+            if (!code)
+                errorOffset =
+                    errorOffset < origin.size() ? PCRE2_SIZE(origin[errorOffset]) : PCRE2_SIZE(pattern.size());
+        }
     }
     if (!code) {
         error = QStringLiteral("Ошибка в регулярном выражении (знак %1): %2")
@@ -1095,52 +1292,6 @@ void forwardRegex(RegexRun &run, qint64 from, bool afterEmpty, Visit &&visit)
     }
 }
 
-// The match with the last start in [from, to] that passes the edge checks.
-// Windows from the end, each twice as long as the one before, so that a match
-// near `to` is found at once and the whole cost stays in proportion to the
-// text read; in a window the last start is found by halving: an unanchored
-// search from a point, limited to starts before the window's end, tells
-// whether any match starts between them.
-std::optional<SearchMatch> backwardRegex(RegexRun &run, qint64 from, qint64 to)
-{
-    from = run.characterStartFrom(from);
-    qint64 windowEnd = to + 1; // starts in [windowStart, windowEnd)
-    qint64 size = 4096;
-    while (windowEnd > from) {
-        const qint64 windowStart = run.characterStartFrom(std::max(from, windowEnd - size));
-        qint64 limit = windowEnd; // no start at or after it is wanted
-        while (limit > windowStart) {
-            if (!run.find(windowStart, 0, limit - 1))
-                break;
-            SearchMatch last = run.match();
-            qint64 low = run.nextCharacter(last.start);
-            qint64 top = limit;
-            while (low < top) {
-                const qint64 middle = run.characterStartFrom(low + (top - low) / 2);
-                const qint64 probe = middle < top ? middle : low;
-                if (run.find(probe, 0, limit - 1)) {
-                    last = run.match();
-                    low = run.nextCharacter(last.start);
-                } else {
-                    if (run.failed())
-                        return std::nullopt;
-                    top = probe;
-                }
-            }
-            if (run.failed())
-                return std::nullopt;
-            if (run.accepts(last))
-                return last;
-            limit = last.start;
-        }
-        if (run.failed())
-            return std::nullopt;
-        windowEnd = windowStart;
-        size *= 2;
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- public
@@ -1268,12 +1419,20 @@ std::optional<SearchMatch> TextSearch::findForward(const SearchText &text, qint6
 
 std::optional<SearchMatch> TextSearch::findBackward(const SearchText &text, qint64 from, qint64 to) const
 {
+    return findBackward(text, from, to, to);
+}
+
+std::optional<SearchMatch> TextSearch::findBackward(const SearchText &text, qint64 from, qint64 to, qint64 before,
+                                                    bool skipEmptyAtBefore) const
+{
     if (!isValid())
         return std::nullopt;
     m_impl->runError.clear();
-    if (!clampRange(text, from, to))
+    if (!clampRange(text, from, to) || before < from)
         return std::nullopt;
+    before = std::min(before, to);
     if (m_impl->literal) {
+        to = before;
         // Blocks from the end, each twice as long as the one before, every
         // start of a block tried so that the last one is found.
         const LiteralMatcher &matcher = *m_impl->literal;
@@ -1299,8 +1458,21 @@ std::optional<SearchMatch> TextSearch::findBackward(const SearchText &text, qint
         }
         return std::nullopt;
     }
+    // Which matches a regular expression makes depends on where the search
+    // starts ("\d+" finds "250", never its "0"), so they are taken in order
+    // from the start of the range, over the text up to its end.
     RegexRun run(*m_impl, text, from, to);
-    return backwardRegex(run, from, to);
+    std::optional<SearchMatch> last;
+    forwardRegex(run, from, false, [&](const SearchMatch &match) {
+        if (match.end > before)
+            return false;
+        if (!(skipEmptyAtBefore && match.start == before && match.end == before))
+            last = match;
+        return true;
+    });
+    if (run.failed())
+        return std::nullopt;
+    return last;
 }
 
 qint64 TextSearch::contextBefore() const

@@ -60,7 +60,9 @@ struct SearchMatch {
 class TextSearch {
 public:
     // pattern as the user typed it (not empty). For a literal search the
-    // pattern's line breaks are taken as CR LF, as the text keeps them.
+    // pattern's line breaks are taken as CR LF, as the text keeps them; in a
+    // regular expression a line break is one: "\n", "\s", "[^,]" and the
+    // like take its CR LF whole, "$" stands before it, "." never takes it.
     TextSearch(const QString &pattern, const SearchOptions &options);
     ~TextSearch(); // movable, not copyable
     TextSearch(TextSearch &&other) noexcept;
@@ -84,10 +86,19 @@ public:
     // `from` for lookbehinds, "\b" and "^". "Whole word" looks at the
     // characters around the match wherever they are.
     std::optional<SearchMatch> findForward(const SearchText &text, qint64 from, qint64 to) const;
-    // The last match that starts at or after from and ends at or before to.
-    // A regular expression's match is the one it makes from its start; an
-    // empty match may end at to, so a caller stepping upward past an empty
-    // match moves to one character before it.
+    // Upward: the match that comes before `before` (from <= before <= to)
+    // among those a downward search makes. For a regular expression these
+    // are forEachMatch(from, to)'s matches, whatever `before` is: the last of
+    // them that ends at or before `before`, so that stepping upward from
+    // match to match finds the same matches as stepping downward, in
+    // reverse order. It reads the text from `from` on. With
+    // skipEmptyAtBefore an empty match at `before` is passed over for the
+    // one before it (the caret stands there already). For a literal search:
+    // the last match that starts at or after from and ends at or before
+    // `before`.
+    std::optional<SearchMatch> findBackward(const SearchText &text, qint64 from, qint64 to, qint64 before,
+                                            bool skipEmptyAtBefore = false) const;
+    // The last match of all: findBackward(text, from, to, to).
     std::optional<SearchMatch> findBackward(const SearchText &text, qint64 from, qint64 to) const;
     // Every match in [from, to), in order, not overlapping, as "replace all" takes them; visit returns
     // false to stop. Returns the number visited. visit must not change the text (the search reads it

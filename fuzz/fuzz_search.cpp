@@ -3,16 +3,21 @@
 // options, a pattern and a text of Cyrillic and Latin letters, Е/Ё, digits,
 // "_", signs and line breaks, where the text is split in two and the range
 // searched; every match found, first, last and all of them, must be the
-// naive search's. Then the input's own bytes, UTF-8 or not, are searched: no
-// crash, no hang, and every match in the range, on character edges and in
-// order. Last, replace all in blocks of a few bytes: over the text of tokens
-// it gives what one pass of PCRE2 over the whole text gives, over the input's
-// own bytes what it gives in one block.
+// naive search's. On the same text, a regular expression picked from a list
+// (lengths that vary, empty matches, lookarounds) against one plain pass of
+// PCRE2 over a copy of the whole text: downward the same matches, upward the
+// same in reverse order, and from a caret the last one before it. Then the
+// input's own bytes, UTF-8 or not, are searched: no crash, no hang, and every
+// match in the range, on character edges and in order; upward, the matches
+// of downward in reverse order. Last, replace all in blocks of a few bytes:
+// over the text of tokens it gives what one pass of PCRE2 over the whole
+// text gives, over the input's own bytes what it gives in one block.
 
 #include "find_commands.h"
 #include "fuzz_check.h"
 #include "fuzz_text_box.h"
 #include "pcre2_replace_model.h"
+#include "regex_oracle.h"
 #include "text_search.h"
 #include "token_search_model.h"
 
@@ -74,6 +79,19 @@ Found search(const TextSearch &search, const SearchText &text, qint64 from, qint
         found.first << *match;
     if (const auto match = search.findBackward(text, from, to))
         found.last << *match;
+    return found;
+}
+
+// Upward from the end of the text, match by match as "Найти далее" steps
+// (an empty match at the caret passed over), in the order of the text.
+QList<SearchMatch> upwardSteps(const TextSearch &search, const SearchText &text, qsizetype most)
+{
+    QList<SearchMatch> found;
+    std::optional<SearchMatch> match = search.findBackward(text, 0, text.size, text.size);
+    while (match && found.size() <= most) {
+        found.prepend(*match);
+        match = search.findBackward(text, 0, text.size, match->start, match->start == match->end);
+    }
     return found;
 }
 
@@ -173,7 +191,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     SearchOptions regexOptions = options;
     regexOptions.regex = true;
     const TextSearch regex(model.regexPattern(), regexOptions);
-    checkSame(search(regex, searched, from, to), expected);
+    // Upward, a regular expression takes its matches in order from the range's start.
+    Found regexExpected = expected;
+    regexExpected.last = expected.lastInOrder;
+    checkSame(search(regex, searched, from, to), regexExpected);
+
+    // A regular expression from the list against one pass of PCRE2 over the
+    // whole text: downward, upward, and from a caret (the range's start) the
+    // last match that ends at or before it.
+    {
+        const RegexOraclePattern &oraclePattern = RegexOraclePatterns()[(data[1] / 4) % RegexOraclePatterns().size()];
+        SearchOptions oracleOptions;
+        oracleOptions.regex = true;
+        oracleOptions.matchCase = options.matchCase;
+        const TextSearch oracleSearch(oraclePattern.typed, oracleOptions);
+        FUZZ_CHECK(oracleSearch.isValid());
+        const QList<SearchMatch> oracle = RegexOracleMatches(oraclePattern.oracle, options.matchCase, bytes);
+        Found all;
+        oracleSearch.forEachMatch(searched, 0, bytes.size(), [&](const SearchMatch &match) {
+            all.all << match;
+            return true;
+        });
+        FUZZ_CHECK_EQ(describe(all.all), describe(oracle));
+        FUZZ_CHECK_EQ(describe(upwardSteps(oracleSearch, searched, oracle.size())), describe(oracle));
+        for (const bool skipEmpty : {false, true}) {
+            QList<SearchMatch> last;
+            for (const SearchMatch &match : oracle)
+                if (match.end <= from && !(skipEmpty && match.start == from && match.end == from))
+                    last = {match};
+            QList<SearchMatch> found;
+            if (const auto match = oracleSearch.findBackward(searched, 0, bytes.size(), from, skipEmpty))
+                found << *match;
+            FUZZ_CHECK_EQ(describe(found), describe(last));
+        }
+    }
 
     // The input's own bytes as the text: whatever they hold, every match lies
     // in the text, on the edges of characters, in order and apart.
@@ -190,6 +241,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(found.first.isEmpty() == found.all.isEmpty());
         FUZZ_CHECK(found.last.isEmpty() == found.all.isEmpty());
     }
+    // Upward over those bytes, the regular expression's matches of downward
+    // in reverse order.
+    QList<SearchMatch> rawAll;
+    regex.forEachMatch(rawText, 0, raw.size(), [&](const SearchMatch &match) {
+        rawAll << match;
+        return true;
+    });
+    FUZZ_CHECK_EQ(describe(upwardSteps(regex, rawText, rawAll.size())), describe(rawAll));
 
     SearchOptions replaceOptions;
     replaceOptions.regex = true;

@@ -33,7 +33,7 @@ inline Pcre2Replaced ReplacedByPcre2(const QByteArray &original, const QString &
     if (!matchCase)
         flags |= PCRE2_CASELESS;
     pcre2_compile_context *compileContext = pcre2_compile_context_create(nullptr);
-    pcre2_set_newline(compileContext, PCRE2_NEWLINE_ANYCRLF);
+    pcre2_set_newline(compileContext, PCRE2_NEWLINE_CRLF);
     const QByteArray utf8 = pattern.toUtf8();
     int error = 0;
     PCRE2_SIZE errorOffset = 0;

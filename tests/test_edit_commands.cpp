@@ -11,6 +11,7 @@
 #include "sci_editor.h"
 #include "widget_test.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -85,7 +86,17 @@ class TestEditCommands : public QObject {
     ModalGuard guard;
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(InstallRussianTranslation()); }
+    void initTestCase()
+    {
+        QVERIFY(InstallRussianTranslation());
+        // The keyboard the find window's keys are read from: US first, Russian
+        // second, as most Linux desktops set it up.
+        qputenv("XKB_DEFAULT_RULES", "evdev");
+        qputenv("XKB_DEFAULT_MODEL", "pc105");
+        qputenv("XKB_DEFAULT_LAYOUT", "us,ru");
+        qputenv("XKB_DEFAULT_VARIANT", ",");
+        qputenv("XKB_DEFAULT_OPTIONS", "");
+    }
 
     // The second keys, and the items only in the Edit menu, shown with it.
     void newItemsKeysAndPlace()
@@ -228,6 +239,81 @@ private Q_SLOTS:
         QCOMPARE(guard.unanswered, QStringList());
     }
 
+    // Regular expressions in the real editor, on a file with LF line ends
+    // that the editor holds with CR LF: a line break is one whatever the
+    // pattern calls it, upward finds what downward finds, and "Заменить"
+    // replaces a match that a lookahead ends.
+    void regularExpressionsInTheEditor_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<qint64>("caret");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("replaceWith");
+        QTest::addColumn<bool>("upward");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<qint64>("selStart");
+        QTest::addColumn<qint64>("selEnd");
+        QTest::addColumn<QString>("status");
+
+        const QByteArray prices = u8("Цена 1500 руб., скидка 250 руб.\n");
+        const QByteArray pricesHeld = u8("Цена 1500 руб., скидка 250 руб.\r\n");
+        const QStringList all{QStringLiteral("ReplaceAll")};
+        const QStringList find{QStringLiteral("FindNext")};
+        QTest::newRow("\\s+$ takes the spaces at line ends")
+            << u8("аб  \nвг \t\nд") << 0ll << QStringLiteral("\\s+$") << QString() << false << all
+            << u8("аб\r\nвг\r\nд") << 0ll << 0ll << QStringLiteral("Заменено: 2");
+        QTest::newRow("\\n joins lines") << u8("а\nб\nв") << 0ll << QStringLiteral("\\n") << QStringLiteral(" ") << false
+                                         << all << u8("а б в") << 0ll << 0ll << QStringLiteral("Заменено: 2");
+        QTest::newRow("\\n finds a line break whole") << u8("аб\nвг") << 0ll << QStringLiteral("\\n") << QString() << false
+                                                      << find << u8("аб\r\nвг") << 4ll << 6ll << QString();
+        QTest::newRow("\\d+ upward finds the last number")
+            << prices << 49ll << QStringLiteral("\\d+") << QString() << true << find << pricesHeld << 36ll << 39ll << QString();
+        QTest::newRow("\\d+ upward, then the one before")
+            << prices << 49ll << QStringLiteral("\\d+") << QString() << true << find + find << pricesHeld << 9ll << 13ll
+            << QString();
+        QTest::newRow("\\d+ upward, replaced whole")
+            << prices << 49ll << QStringLiteral("\\d+") << QStringLiteral("XXX") << true
+            << QStringList{QStringLiteral("Replace"), QStringLiteral("Replace")}
+            << u8("Цена 1500 руб., скидка XXX руб.\r\n") << 9ll << 13ll << QString();
+        QTest::newRow("lookahead replaced") << prices << 0ll << QStringLiteral("\\d+(?= руб)") << QStringLiteral("N") << false
+                                            << QStringList{QStringLiteral("Replace"), QStringLiteral("Replace")}
+                                            << u8("Цена N руб., скидка 250 руб.\r\n") << 33ll << 36ll << QString();
+    }
+    void regularExpressionsInTheEditor()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(qint64, caret);
+        QFETCH(QString, pattern);
+        QFETCH(QString, replaceWith);
+        QFETCH(bool, upward);
+        QFETCH(QStringList, buttons);
+        QFETCH(QByteArray, text);
+        QFETCH(qint64, selStart);
+        QFETCH(qint64, selEnd);
+        QFETCH(QString, status);
+        Program p;
+        const QString path = p.dir.path() + QStringLiteral("/lf.txt");
+        writeFile(path, file);
+        p.form->logic().openFiles({path});
+        QCOMPARE(child<QLabel>(*p.form, QStringLiteral("formatPanel"))->text(), QStringLiteral("UTF-8, LF"));
+        p.active()->textBox().select(caret, caret);
+        p.action("mnuEditFind")->trigger();
+        FindForm *find = p.form->findForm();
+        QVERIFY(find);
+        child<QCheckBox>(*find, QStringLiteral("RegularExpression"))->setChecked(true);
+        child<QRadioButton>(*find, upward ? QStringLiteral("Up") : QStringLiteral("Down"))->setChecked(true);
+        child<QComboBox>(*find, QStringLiteral("FindText"))->setEditText(pattern);
+        child<QComboBox>(*find, QStringLiteral("ReplaceText"))->setEditText(replaceWith);
+        for (const QString &button : buttons)
+            QTest::mouseClick(child<QPushButton>(*find, button), Qt::LeftButton);
+        QCOMPARE(p.active()->textBox().text(), text);
+        QCOMPARE(p.active()->textBox().selectionStart(), selStart);
+        QCOMPARE(p.active()->textBox().selectionEnd(), selEnd);
+        QCOMPARE(child<QLabel>(*find, QStringLiteral("FindStatus"))->text(), status);
+        QCOMPARE(guard.unanswered, QStringList());
+    }
+
     // A pattern that does not compile is named in the window, and nothing moves.
     void invalidPatternNamed()
     {
@@ -294,6 +380,136 @@ private Q_SLOTS:
         p.active()->textBox().select(0, 0);
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("z"));
         QCOMPARE(p.text().left(1), u8("z"));
+    }
+
+    // F3 searches what the find box shows, typed there without a button
+    // pressed, with the window open or closed again.
+    void findNextSearchesTheBoxText_data()
+    {
+        QTest::addColumn<bool>("closeFirst");
+        QTest::newRow("window open") << false;
+        QTest::newRow("window closed") << true;
+    }
+    void findNextSearchesTheBoxText()
+    {
+        QFETCH(bool, closeFirst);
+        Editing p(u8("кот пёс кот пёс"));
+        FindForm *find = p.openFind();
+        auto *findBox = child<QComboBox>(*find, QStringLiteral("FindText"));
+        findBox->setEditText(QStringLiteral("кот"));
+        QTest::mouseClick(child<QPushButton>(*find, QStringLiteral("FindNext")), Qt::LeftButton);
+        QCOMPARE(p.active()->textBox().selectionStart(), 0);
+        findBox->setEditText(QStringLiteral("пёс"));
+        if (closeFirst)
+            QTest::mouseClick(child<QPushButton>(*find, QStringLiteral("Close")), Qt::LeftButton);
+        p.action("mnuEditFindNext")->trigger();
+        QCOMPARE(p.active()->textBox().selectionStart(), qint64(u8("кот ").size()));
+        QCOMPARE(p.active()->textBox().selectedText(), u8("пёс"));
+        p.action("mnuEditFindNext")->trigger();
+        QCOMPARE(p.active()->textBox().selectedText(), u8("пёс"));
+        QCOMPARE(p.active()->textBox().selectionStart(), qint64(u8("кот пёс кот ").size()));
+        QCOMPARE(find->isVisible(), !closeFirst);
+        // What was searched joins the box's list.
+        QCOMPARE(findBox->itemText(0), QStringLiteral("пёс"));
+    }
+
+    // Every control of the find window has an access key of its own.
+    void findWindowAccessKeys()
+    {
+        Editing p(u8("a"));
+        FindForm *find = p.openFind();
+        QStringList captions;
+        QList<QChar> letters;
+        for (QWidget *child : find->findChildren<QWidget *>()) {
+            QString caption;
+            if (auto *button = qobject_cast<QAbstractButton *>(child))
+                caption = button->text();
+            else if (auto *label = qobject_cast<QLabel *>(child); label && label->buddy())
+                caption = label->text();
+            if (caption.isEmpty())
+                continue;
+            captions << caption;
+            const QKeySequence key = QKeySequence::mnemonic(caption);
+            QVERIFY2(!key.isEmpty(), qPrintable(caption));
+            const QChar letter = QChar(char16_t(key[0].key() & 0xFFFF)).toUpper();
+            QVERIFY2(!letters.contains(letter), qPrintable(caption));
+            letters << letter;
+        }
+        captions.sort();
+        QStringList expected{"&Вниз", "&Е и Ё не различать", "&Заменить на:", "&Найти:",
+                                        "&Слово целиком", "&Только в выделенном", "Ввер&х", "За&крыть", "За&менить",
+                                        "Заменить во всех д&окументах", "З&аменить все", "Найти &далее",
+                                        "Регулярное в&ыражение", "С учетом &регистра"};
+        expected.sort();
+        QCOMPARE(captions, expected);
+    }
+
+    // Alt with the Latin letter on the key of a Cyrillic access key does what
+    // that access key does; Alt with any letter never types into a box.
+    void findWindowKeysOnALatinLayout()
+    {
+        Editing p(u8("кот и кот"));
+        FindForm *find = p.openFind();
+        auto *findBox = child<QComboBox>(*find, QStringLiteral("FindText"));
+        auto *replaceBox = child<QComboBox>(*find, QStringLiteral("ReplaceText"));
+        QTRY_COMPARE(QApplication::focusWidget(), findBox);
+        findBox->setEditText(QStringLiteral("кот"));
+        // З is on the key of P: Alt+P takes the replacement box.
+        QTest::keyClick(findBox, Qt::Key_P, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), replaceBox);
+        typeText(replaceBox, QStringLiteral("пёс"));
+        // Р is on H: "С учетом &регистра" is checked.
+        auto *matchCase = child<QCheckBox>(*find, QStringLiteral("MatchCase"));
+        QTest::keyClick(replaceBox, Qt::Key_H, Qt::AltModifier);
+        QVERIFY(matchCase->isChecked());
+        // Й is on Q: no control has it, and nothing is typed.
+        findBox->setFocus();
+        QTest::keyClick(findBox, Qt::Key_Q, Qt::AltModifier);
+        QCOMPARE(findBox->currentText(), QStringLiteral("кот"));
+        // А is on F: replace all.
+        QTest::keyClick(findBox, Qt::Key_F, Qt::AltModifier);
+        QCOMPARE(p.text(), u8("пёс и пёс"));
+        QCOMPARE(child<QLabel>(*find, QStringLiteral("FindStatus"))->text(), QStringLiteral("Заменено: 2"));
+    }
+
+    // The document's undo, redo and find again work with the find window active.
+    void documentKeysFromTheFindWindow()
+    {
+        Editing p(u8("кот и кот"));
+        FindForm *find = p.openFind();
+        child<QComboBox>(*find, QStringLiteral("FindText"))->setEditText(QStringLiteral("кот"));
+        child<QComboBox>(*find, QStringLiteral("ReplaceText"))->setEditText(QStringLiteral("пёс"));
+        auto *replaceAll = child<QPushButton>(*find, QStringLiteral("ReplaceAll"));
+        QTest::mouseClick(replaceAll, Qt::LeftButton);
+        QCOMPARE(p.text(), u8("пёс и пёс"));
+        QVERIFY(QTest::qWaitForWindowActive(find));
+        replaceAll->setFocus();
+        QTRY_VERIFY(p.action("mnuEditUndo")->isEnabled());
+        QTest::keyClick(replaceAll, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(p.text(), u8("кот и кот"));
+        QTRY_VERIFY(p.action("mnuEditRedo")->isEnabled());
+        QTest::keyClick(replaceAll, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(p.text(), u8("пёс и пёс"));
+        QTRY_VERIFY(p.action("mnuEditUndo")->isEnabled());
+        QTest::keyClick(replaceAll, Qt::Key_Z, Qt::ControlModifier);
+        p.active()->textBox().select(0, 0);
+        QTest::keyClick(replaceAll, Qt::Key_F3);
+        QCOMPARE(p.active()->textBox().selectionStart(), 0);
+        QCOMPARE(p.active()->textBox().selectedText(), u8("кот"));
+        QTest::keyClick(replaceAll, Qt::Key_F3);
+        QCOMPARE(p.active()->textBox().selectionStart(), qint64(u8("кот и ").size()));
+        QTest::keyClick(replaceAll, Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(p.active()->textBox().selectionStart(), 0);
+        QVERIFY(find->isVisible());
+        // Go to line: its dialog opens over the find window.
+        QString opened;
+        guard.expect([&](QWidget *modal) {
+            opened = modal->objectName();
+            modal->close();
+        });
+        QTest::keyClick(replaceAll, Qt::Key_J, Qt::ControlModifier);
+        QCOMPARE(guard.unanswered, QStringList());
+        QCOMPARE(opened, QStringLiteral("go_to_line_form"));
     }
 
     // F3 and Shift+F3 repeat the last search with the window closed, and say

@@ -79,6 +79,8 @@ private Q_SLOTS:
         const QString atStart = QStringLiteral("Достигнуто начало документа, поиск продолжен с конца.");
         FindRequest up = asked("Ёлка");
         up.upward = true;
+        FindRequest spaceUp = asked("\\s", "", false, true);
+        spaceUp.upward = true;
         QTest::newRow("Cyrillic in any case, from the start") << trees << 0ll << 0ll << asked("Ёлка") << 0ll << 8ll << QString();
         QTest::newRow("the next after the selected one") << trees << 0ll << 8ll << asked("Ёлка") << 9ll << 17ll << QString();
         QTest::newRow("case counted skips the others") << trees << 0ll << 0ll << asked("Ёлка", "", true) << 18ll << 26ll << QString();
@@ -90,6 +92,10 @@ private Q_SLOTS:
             << trees << 0ll << 0ll << asked("елка") << -1ll << -1ll << QStringLiteral("Не найдено: «елка»");
         QTest::newRow("a second line's start, not the caret's own")
             << u8("ab\r\ncd") << 0ll << 0ll << asked("^", "", false, true) << 4ll << 4ll << QString();
+        QTest::newRow("a line break as \\n") << u8("ab\r\ncd") << 0ll << 0ll << asked("\\n", "", false, true) << 2ll << 4ll
+                                            << QString();
+        QTest::newRow("a line break as \\s, upward") << u8("ab\r\ncd") << 6ll << 6ll << spaceUp << 2ll
+                                                    << 4ll << QString();
         QTest::newRow("a line break as \\r\\n") << u8("ab\r\ncd") << 0ll << 0ll << asked("b\\r\\nc", "", false, true) << 1ll << 5ll
                                                 << QString();
     }
@@ -112,6 +118,59 @@ private Q_SLOTS:
         QCOMPARE(run.window->box.caretFirst, request.upward && foundStart >= 0);
         QCOMPARE(run.window->box.text(), text);
         QCOMPARE(run.window->modified(), false);
+    }
+
+    // "Найти далее" pressed again and again, from a caret or only in a
+    // selection: the selections in turn. Upward a regular expression finds
+    // what downward finds, in reverse order, wherever the caret stands.
+    void findPresses_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<qint64>("selStart");
+        QTest::addColumn<qint64>("selEnd"); // a selection: only in it
+        QTest::addColumn<FindRequest>("request");
+        QTest::addColumn<QString>("selections");
+
+        const QByteArray prices = u8("Цена 1500 руб., скидка 250 руб.");
+        auto up = [](FindRequest request) {
+            request.upward = true;
+            return request;
+        };
+        const FindRequest numbers = asked("\\d+", "", false, true);
+        QTest::newRow("numbers, downward") << prices << 0ll << 0ll << numbers << QStringLiteral("9-13 36-39 9-13");
+        QTest::newRow("numbers, upward") << prices << 47ll << 47ll << up(numbers) << QStringLiteral("36-39 9-13 36-39");
+        QTest::newRow("numbers, upward from inside one")
+            << prices << 38ll << 38ll << up(numbers) << QStringLiteral("9-13 36-39 9-13");
+        QTest::newRow("word end, upward from inside a longer word")
+            << u8("кот котик кот") << 13ll << 13ll << up(asked("кот\\b", "", false, true)) << QStringLiteral("0-6 18-24 0-6");
+        QTest::newRow("word edges, upward")
+            << u8("один два") << 15ll << 15ll << up(asked("\\b", "", false, true)) << QStringLiteral("9-9 8-8 0-0 15-15");
+        auto inSelection = [](FindRequest request) {
+            request.inSelection = true;
+            return request;
+        };
+        QTest::newRow("numbers in the selection, downward")
+            << prices << 9ll << 38ll << inSelection(numbers) << QStringLiteral("9-13 36-38 9-13");
+        QTest::newRow("numbers in the selection, upward")
+            << prices << 9ll << 38ll << inSelection(up(numbers)) << QStringLiteral("36-38 9-13 36-38");
+        QTest::newRow("a* upward: the run, then the empty one before it")
+            << u8("баа") << 6ll << 6ll << up(asked("а*", "", false, true)) << QStringLiteral("2-6 0-0 6-6");
+    }
+    void findPresses()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(qint64, selStart);
+        QFETCH(qint64, selEnd);
+        QFETCH(FindRequest, request);
+        QFETCH(QString, selections);
+        Run run(text);
+        run.window->box.select(selStart, selEnd);
+        QStringList seen;
+        for (qsizetype press = 0; press < selections.count(u' ') + 1; ++press) {
+            run.find().findNext(request);
+            seen << QStringLiteral("%1-%2").arg(run.selection().start).arg(run.selection().end);
+        }
+        QCOMPARE(seen.join(u' '), selections);
     }
 
     // Refusals say why in the window and move nothing.
@@ -203,6 +262,69 @@ private Q_SLOTS:
         QCOMPARE(run.window->box.text(), u8("кот Кот КОТ."));
     }
 
+    // "Заменить" pressed again and again: the first press finds, each next
+    // one replaces the selected match and finds the next. Whether the
+    // selection is a match is told with the text after it in sight, as when
+    // it was found.
+    void replacePresses_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<qint64>("selStart");
+        QTest::addColumn<qint64>("selEnd");
+        QTest::addColumn<FindRequest>("request");
+        QTest::addColumn<int>("presses");
+        QTest::addColumn<QByteArray>("replaced");
+
+        const QByteArray prices = u8("Цена 1500 руб., скидка 250 руб.");
+        const FindRequest beforeRoubles = asked("\\d+(?= руб)", "N", false, true);
+        QTest::newRow("lookahead: the first one") << prices << 0ll << 0ll << beforeRoubles << 2
+                                                  << u8("Цена N руб., скидка 250 руб.");
+        QTest::newRow("lookahead: both") << prices << 0ll << 0ll << beforeRoubles << 3 << u8("Цена N руб., скидка N руб.");
+        QTest::newRow("lookahead: selected by hand")
+            << prices << 9ll << 13ll << beforeRoubles << 1 << u8("Цена N руб., скидка 250 руб.");
+        // "12" alone would pass (?! руб); with the text after it in sight it is no match.
+        QTest::newRow("negative lookahead: a selection that is no match")
+            << u8("12 руб 34руб") << 0ll << 2ll << asked("\\d+(?! руб)", "N", false, true) << 1 << u8("12 руб 34руб");
+        QTest::newRow("negative lookahead: every match")
+            << u8("12 руб 34руб") << 0ll << 0ll << asked("\\d+(?! руб)", "N", false, true) << 3 << u8("N2 руб Nруб");
+        QTest::newRow("word end: a word's start is no match")
+            << u8("котик") << 0ll << 6ll << asked("кот\\b", "пёс", false, true) << 1 << u8("котик");
+        QTest::newRow("word end") << u8("кот котик кот") << 0ll << 0ll << asked("кот\\b", "пёс", false, true) << 3
+                                  << u8("пёс котик пёс");
+        QTest::newRow("literal") << u8("кот котик кот") << 0ll << 0ll << asked("кот", "пёс") << 4 << u8("пёс пёсик пёс");
+        FindRequest numbersUp = asked("\\d+", "XXX", false, true);
+        numbersUp.upward = true;
+        QTest::newRow("numbers upward: the last one") << prices << 47ll << 47ll << numbersUp << 2
+                                                      << u8("Цена 1500 руб., скидка XXX руб.");
+        QTest::newRow("numbers upward: both") << prices << 47ll << 47ll << numbersUp << 3
+                                              << u8("Цена XXX руб., скидка XXX руб.");
+        FindRequest roublesUp = beforeRoubles;
+        roublesUp.upward = true;
+        QTest::newRow("lookahead upward: both") << prices << 47ll << 47ll << roublesUp << 3
+                                                << u8("Цена N руб., скидка N руб.");
+    }
+    void replacePresses()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(qint64, selStart);
+        QFETCH(qint64, selEnd);
+        QFETCH(FindRequest, request);
+        QFETCH(int, presses);
+        QFETCH(QByteArray, replaced);
+        Run run(text);
+        run.window->box.select(selStart, selEnd);
+        QStringList seen;
+        for (int press = 0; press < presses; ++press) {
+            run.find().replace(request);
+            const Selection selection = run.selection();
+            seen << QStringLiteral("%1 [%2-%3]")
+                        .arg(QString::fromUtf8(run.window->box.text()))
+                        .arg(selection.start)
+                        .arg(selection.end);
+        }
+        QVERIFY2(run.window->box.text() == replaced, qPrintable(seen.join(u" | ")));
+    }
+
     void replaceAll_data()
     {
         QTest::addColumn<QByteArray>("text");
@@ -221,6 +343,14 @@ private Q_SLOTS:
         QTest::newRow("a lone LF becomes CR LF") << u8("a;b") << asked(";", "\n") << u8("a\r\nb") << QStringLiteral("Заменено: 1");
         QTest::newRow("lines joined") << u8("a\r\nb\r\nc") << asked("\\r\\n", " ", false, true) << u8("a b c")
                                       << QStringLiteral("Заменено: 2");
+        QTest::newRow("spaces at line ends") << u8("аб  \r\nвг \t\r\nд") << asked("\\s+$", "", false, true)
+                                             << u8("аб\r\nвг\r\nд") << QStringLiteral("Заменено: 2");
+        QTest::newRow("lines joined by \\n") << u8("a\r\nb\r\nc") << asked("\\n", " ", false, true) << u8("a b c")
+                                              << QStringLiteral("Заменено: 2");
+        QTest::newRow("empty lines taken out") << u8("а\r\n\r\n\r\nб\r\n\r\nв") << asked("(\\n)\\n+", "$1", false, true)
+                                               << u8("а\r\nб\r\nв") << QStringLiteral("Заменено: 2");
+        QTest::newRow("lines cut at a comma") << u8("а,б\r\nв") << asked("[^,\\n]+", "<$0>", false, true)
+                                              << u8("<а>,<б>\r\n<в>") << QStringLiteral("Заменено: 3");
         QTest::newRow("none found") << u8("кот") << asked("пёс", "кот") << u8("кот") << QStringLiteral("Заменено: 0");
     }
     void replaceAll()
@@ -384,6 +514,27 @@ private Q_SLOTS:
         run.window->box.undo();
         QCOMPARE(run.window->box.text(), u8("кот и кот"));
         QCOMPARE(third->box.text(), u8("пёс"));
+    }
+
+    // A pattern that stops on its limits in a later window replaces nothing
+    // anywhere: what earlier windows had replaced goes back, and the message
+    // says so.
+    void replaceInAllDocumentsStoppedByTheLimitChangesNothing()
+    {
+        const QByteArray first = u8("ab\r\naaa");
+        const QByteArray costly = u8("aaa\r\n") + QByteArray(30, 'a') + u8("b\r\n");
+        Run run(first);
+        auto *second = static_cast<FakeWindow *>(run.logic.LoadTxt());
+        second->box.setText(costly);
+        auto *third = static_cast<FakeWindow *>(run.logic.LoadTxt());
+        third->box.setText(u8("aa\r\n"));
+        const FindOutcome outcome = run.find().replaceInAllDocuments(asked("(a+)+$", "x", false, true));
+        QVERIFY2(outcome.refused, qPrintable(outcome.message));
+        QVERIFY2(outcome.message.endsWith(QStringLiteral("Ни в одном документе ничего не заменено.")),
+                 qPrintable(outcome.message));
+        QCOMPARE(run.window->box.text(), first);
+        QCOMPARE(second->box.text(), costly);
+        QCOMPARE(third->box.text(), u8("aa\r\n"));
     }
 
     // The find window starts from the selection's first line; without a

@@ -7,6 +7,7 @@
 #include "fake_toolkit.h"
 #include "find_commands.h"
 #include "pcre2_replace_model.h"
+#include "regex_oracle.h"
 #include "text_search.h"
 #include "token_search_model.h"
 
@@ -122,6 +123,31 @@ QList<SearchMatch> runSearch(const TextSearch &search, const SearchText &text, D
     return found;
 }
 
+// Upward from the end of [from, to), match by match as "Найти далее" steps
+// (an empty match at the caret passed over), in the order of the text.
+QList<SearchMatch> upwardSteps(const TextSearch &search, const SearchText &text, qint64 from, qint64 to,
+                               qsizetype most)
+{
+    QList<SearchMatch> found;
+    std::optional<SearchMatch> match = search.findBackward(text, from, to, to);
+    while (match && found.size() <= most) {
+        found.prepend(*match);
+        match = search.findBackward(text, from, to, match->start, match->start == match->end);
+    }
+    return found;
+}
+
+// Of matches in order, the last that ends at or before the caret, an empty
+// one at the caret passed over when asked.
+std::optional<SearchMatch> lastBefore(const QList<SearchMatch> &matches, qint64 caret, bool skipEmpty)
+{
+    std::optional<SearchMatch> last;
+    for (const SearchMatch &match : matches)
+        if (match.end <= caret && !(skipEmpty && match.start == caret && match.end == caret))
+            last = match;
+    return last;
+}
+
 // A position given in characters of the QString, as bytes of its UTF-8.
 qint64 byteOffset(const QString &text, int characters)
 {
@@ -216,7 +242,51 @@ private Q_SLOTS:
         row("regex [а-яё]+, any case", "Ёжик в ТУМАНЕ", "[а-яё]+", Regex, all, "⟦Ёжик⟧ ⟦в⟧ ⟦ТУМАНЕ⟧");
         row("regex [а-яё]+, match case", "Ёжик в ТУМАНЕ", "[а-яё]+", Regex | MatchCase, all, "Ё⟦жик⟧ ⟦в⟧ ТУМАНЕ");
         row("regex \\r\\n is a line break", "а\r\nб\r\n", "\\r\\n", Regex, all, "а⟦\r\n⟧б⟦\r\n⟧");
-        row("regex \\n alone never splits a line break", "а\r\nб", "\\n|\\r", Regex, all, "а\r\nб");
+        row("regex \\r alone never splits a line break", "а\r\nб", "\\r", Regex, all, "а\r\nб");
+
+        // A line break is one, CR LF as the text keeps it, whatever the pattern calls it.
+        row("regex \\n is the whole line break", "а\r\nб\r\n", "\\n", Regex, all, "а⟦\r\n⟧б⟦\r\n⟧");
+        row("regex \\n before \\r", "а\r\nб", "\\n|\\r", Regex, all, "а⟦\r\n⟧б");
+        row("regex \\n upward", "а\r\nб\r\nв", "\\n", Regex, backward, "а\r\nб⟦\r\n⟧в");
+        row("regex \\r?\\n", "а\r\nб", "\\r?\\n", Regex, all, "а⟦\r\n⟧б");
+        row("regex \\n between lines", "аб\r\nвг", ".\\n.", Regex, all, "а⟦б\r\nв⟧г");
+        row("regex empty lines", "аб\r\n\r\n\r\nвг", "^\\n", Regex, all, "аб\r\n⟦\r\n⟧⟦\r\n⟧вг");
+        row("regex \\n+ joins a run of them", "а\r\n\r\nб", "\\n+", Regex, all, "а⟦\r\n\r\n⟧б");
+        row("regex \\s takes a line break whole", "а б\r\nв", "\\s", Regex, all, "а⟦ ⟧б⟦\r\n⟧в");
+        row("regex \\s upward", "а б\r\nв", "\\s", Regex, backward, "а б⟦\r\n⟧в");
+        row("regex \\s+$: the spaces at line ends", "аб  \r\nвг \r\nд", "\\s+$", Regex, all,
+            "аб⟦  ⟧\r\nвг⟦ ⟧\r\nд");
+        row("regex \\s+$ upward", "аб  \r\nвг \r\nд", "\\s+$", Regex, backward, "аб  \r\nвг⟦ ⟧\r\nд");
+        row("regex [ \\t]+$", "аб \t\r\nвг", "[ \\t]+$", Regex, all, "аб⟦ \t⟧\r\nвг");
+        row("regex $ never between CR and LF", "аб\r\nвг", "\\r$", Regex, all, "аб\r\nвг");
+        row("regex \\v and \\R", "а\r\nб\r\nв", "\\v|\\R", Regex, all, "а⟦\r\n⟧б⟦\r\n⟧в");
+        row("regex \\W+ takes a line break whole", "а, б\r\nв", "\\W+", Regex, all, "а⟦, ⟧б⟦\r\n⟧в");
+        row("regex \\D", "1\r\n2", "\\D", Regex, all, "1⟦\r\n⟧2");
+        row("regex [^\\n]+ stops before the CR", "аб\r\nвг", "[^\\n]+", Regex, all, "⟦аб⟧\r\n⟦вг⟧");
+        row("regex [^,]+ takes a line break whole", "а,б\r\nв", "[^,]+", Regex, all, "⟦а⟧,⟦б\r\nв⟧");
+        row("regex [\\s,]+", "а,\r\nб", "[\\s,]+", Regex, all, "а⟦,\r\n⟧б");
+        row("regex [\\n]", "а\r\nб", "[\\n]", Regex, all, "а⟦\r\n⟧б");
+        row("regex [[:space:]]+", "а \r\nб", "[[:space:]]+", Regex, all, "а⟦ \r\n⟧б");
+        row("regex [а-я\\n]+", "аб\r\nвг.", "[а-я\\n]+", Regex, all, "⟦аб\r\nвг⟧.");
+        row("regex \\x{0A}", "а\r\nб", "\\x{0A}", Regex, all, "а⟦\r\n⟧б");
+        row("regex \\w+(?=\\n): before a line end", "аб\r\nвг", "\\w+(?=\\n)", Regex, all, "⟦аб⟧\r\nвг");
+        row("regex (?<=\\n): after a line break", "аб\r\nвг", "(?<=\\n)\\w", Regex, all, "аб\r\n⟦в⟧г");
+        row("regex \\Q\\n\\E is the two signs", "а\\nб\r\n", "\\Q\\n\\E", Regex, all, "а⟦\\n⟧б\r\n");
+        row("regex \\\\n is a backslash and n", "а\\nб\r\n", "\\\\n", Regex, all, "а⟦\\n⟧б\r\n");
+        row("regex ё\\n with Е and Ё as one", "е\r\nЁ\r\n", "ё\\n", Regex | YoAsYe, all, "⟦е\r\n⟧⟦Ё\r\n⟧");
+        // The line-break items inside the rest of the syntax.
+        row("regex \\s{2}", "а\r\n\r\nб", "\\s{2}", Regex, all, "а⟦\r\n\r\n⟧б");
+        row("regex \\s*+ possessive", "а \r\nб", "а\\s*+б", Regex, all, "⟦а \r\nб⟧");
+        row("regex named group and its reference", "а \r\n\r\nб", "(?<gap>\\n)\\k<gap>", Regex, all,
+            "а ⟦\r\n\r\n⟧б");
+        row("regex [[:^alpha:]]+", "аб, \r\nв", "[[:^alpha:]]+", Regex, all, "аб⟦, \r\n⟧в");
+        row("regex condition on a lookahead", "б\r\n", "(?(?=\\s)\\s|б)", Regex, all, "⟦б⟧⟦\r\n⟧");
+        row("regex (?<=\\s) after a line break", "а\r\nб", "(?<=\\s)б", Regex, all, "а\r\n⟦б⟧");
+        row("regex (?<!\\n) not after one", "бб\r\nб", "(?<!\\n)б", Regex, all, "⟦б⟧⟦б⟧\r\nб");
+        row("regex \\N is no line break", "а\r\n", "\\N", Regex, all, "⟦а⟧\r\n");
+        row("regex \\X takes CR LF as one", "а\r\nб", "\\X", Regex, all, "⟦а⟧⟦\r\n⟧⟦б⟧");
+        row("regex (?x) with a comment", "а\r\nб", "(?x) \\n # a line break", Regex, all, "а⟦\r\n⟧б");
+        row("regex \\s whole word", "кот,\r\nкот", "\\sкот", Regex | WholeWord, all, "кот,⟦\r\nкот⟧");
         row("regex ^ at CR LF lines", "аб\r\nвг", "^", Regex, all, "⟦⟧аб\r\n⟦⟧вг");
         row("regex $ at CR LF lines", "аб\r\nвг", "$", Regex, all, "аб⟦⟧\r\nвг⟦⟧");
         row("regex .$ before CR LF", "аб\r\nвг\r\n", ".$", Regex, all, "а⟦б⟧\r\nв⟦г⟧\r\n");
@@ -224,7 +294,9 @@ private Q_SLOTS:
         row("regex $ not in mid-line at the range end", "аб", "а$", Regex, all, "аб", 0, 1);
         row("regex lookbehind sees before the range", "аб", "(?<=а)б", Regex, all, "а⟦б⟧", 1, -1);
         row("regex \\b sees before the range", "скот кот", "\\bкот", Regex, all, "скот ⟦кот⟧", 1, -1);
-        row("regex upward: the last start", "один два", "\\w+", Regex, backward, "один дв⟦а⟧");
+        row("regex upward: the last match, as downward makes it", "один два", "\\w+", Regex, backward, "один ⟦два⟧");
+        row("regex upward: the text after the range end is no part", "один два", "\\w+", Regex, backward,
+            "один ⟦дв⟧а", 0, 7);
         row("regex upward: a word", "один два три", "\\b\\w+\\b", Regex, backward, "один ⟦два⟧ три", 0, 8);
 
         // Direction and range.
@@ -279,6 +351,68 @@ private Q_SLOTS:
             // A literal search reads the pieces in place, never the text gathered.
             if (!(flags & Regex))
                 QCOMPARE(pieces.contiguousCalls(), 0);
+        }
+    }
+
+    // Upward, a regular expression finds the matches that downward finds, in
+    // reverse order: from each caret, the last downward match that ends at or
+    // before it (an empty one at the caret passed over), and from match to
+    // match all of them.
+    void upwardIsDownwardReversed_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<QString>("expected"); // downward, over the whole text
+
+        auto row = [](const char *name, const char *text, const char *pattern, int flags, const char *expected) {
+            QTest::newRow(name) << QString::fromUtf8(text) << QString::fromUtf8(pattern) << flags
+                                << QString::fromUtf8(expected);
+        };
+        const char *prices = "Цена 1500 руб., скидка 250 руб.";
+        row("numbers", prices, "\\d+", Regex, "Цена ⟦1500⟧ руб., скидка ⟦250⟧ руб.");
+        row("lookahead", prices, "\\d+(?= руб)", Regex, "Цена ⟦1500⟧ руб., скидка ⟦250⟧ руб.");
+        row("lookbehind", "аб ааб б", "(?<=а)б+", Regex, "а⟦б⟧ аа⟦б⟧ б");
+        row("word end", "кот котик кот", "кот\\b", Regex, "⟦кот⟧ котик ⟦кот⟧");
+        row("word edges", "один два", "\\b", Regex, "⟦⟧один⟦⟧ ⟦⟧два⟦⟧");
+        row("words", "один, два\r\nтри", "\\w+", Regex, "⟦один⟧, ⟦два⟧\r\n⟦три⟧");
+        row("overlapping candidates", "ааааа", "аа", Regex, "⟦аа⟧⟦аа⟧а");
+        row("empty and not at one place", "баа", "а*", Regex, "⟦⟧б⟦аа⟧⟦⟧");
+        row("line starts", "аб\r\nвг\r\n", "^", Regex, "⟦⟧аб\r\n⟦⟧вг\r\n");
+        row("whole word", "кот котик скот кот", "ко.", Regex | WholeWord, "⟦кот⟧ котик скот ⟦кот⟧");
+        row("lazy", "<a><b>", "<.+?>", Regex, "⟦<a>⟧⟦<b>⟧");
+    }
+    void upwardIsDownwardReversed()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, pattern);
+        QFETCH(int, flags);
+        QFETCH(QString, expected);
+
+        const TextSearch search(pattern, optionsOf(flags));
+        QVERIFY2(search.isValid(), qPrintable(search.errorText()));
+        const QByteArray bytes = text.toUtf8();
+        const qint64 n = bytes.size();
+        for (const qsizetype split : characterStarts(bytes)) {
+            SplitText pieces(bytes, split);
+            const SearchText searched = pieces.text();
+            const QList<SearchMatch> down = runSearch(search, searched, Direction::All, 0, n);
+            QCOMPARE(describeSplit(split, marked(bytes, down)), describeSplit(split, expected));
+
+            // From every caret.
+            for (const qsizetype caret : characterStarts(bytes)) {
+                for (const bool skipEmpty : {false, true}) {
+                    const std::optional<SearchMatch> wanted = lastBefore(down, caret, skipEmpty);
+                    const auto found = search.findBackward(searched, 0, n, caret, skipEmpty);
+                    const QString context = QStringLiteral("split %1, caret %2, skip %3: ").arg(split).arg(caret).arg(skipEmpty);
+                    QCOMPARE(context + (found ? marked(bytes, QList<SearchMatch>{*found}) : QString()),
+                             context + (wanted ? marked(bytes, QList<SearchMatch>{*wanted}) : QString()));
+                }
+            }
+
+            // From the end, match by match.
+            const QList<SearchMatch> up = upwardSteps(search, searched, 0, n, down.size());
+            QCOMPARE(describeSplit(split, marked(bytes, up)), describeSplit(split, expected));
         }
     }
 
@@ -658,6 +792,55 @@ private Q_SLOTS:
         }
     }
 
+    // Regular expressions against one plain pass of PCRE2 over a copy of the
+    // whole text, on pseudo-random texts split at a random character:
+    // downward every match in order, upward the same from the end in
+    // reverse order, and from a random caret the last one before it.
+    void againstPcre2()
+    {
+        const QStringList textTokens = {
+            QStringLiteral("а"), QStringLiteral("А"), QStringLiteral("р"), QStringLiteral("ё"), QStringLiteral("a"),
+            QStringLiteral("_"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral(" "), QStringLiteral(" "),
+            QStringLiteral("."), QStringLiteral("\r\n"), QStringLiteral("€"),
+        };
+        QRandomGenerator random(20261213);
+        for (int round = 0; round < 400; ++round) {
+            const int length = round % 50 == 0 ? 400 : int(random.bounded(0, 60));
+            QString text;
+            for (int i = 0; i < length; ++i)
+                text += textTokens[int(random.bounded(textTokens.size()))];
+            const RegexOraclePattern &pattern = RegexOraclePatterns()[int(random.bounded(RegexOraclePatterns().size()))];
+            const bool matchCase = random.bounded(2) == 1;
+            const QByteArray bytes = text.toUtf8();
+            const qint64 n = bytes.size();
+            const QList<SearchMatch> expected = RegexOracleMatches(pattern.oracle, matchCase, bytes);
+            const QList<qsizetype> starts = characterStarts(bytes);
+            const qsizetype split = starts[int(random.bounded(starts.size()))];
+            const qsizetype caret = starts[int(random.bounded(starts.size()))];
+            SplitText pieces(bytes, split);
+            const SearchText searched = pieces.text();
+            SearchOptions options;
+            options.regex = true;
+            options.matchCase = matchCase;
+            const TextSearch search(pattern.typed, options);
+            QVERIFY2(search.isValid(), qPrintable(search.errorText()));
+            const QString context = QStringLiteral("pattern «%1», case %2, split at %3, caret %4: ")
+                                        .arg(pattern.typed)
+                                        .arg(matchCase)
+                                        .arg(split)
+                                        .arg(caret);
+            const QString wanted = context + marked(bytes, expected);
+            QCOMPARE(context + marked(bytes, runSearch(search, searched, Direction::All, 0, n)), wanted);
+            QCOMPARE(context + marked(bytes, upwardSteps(search, searched, 0, n, expected.size())), wanted);
+            for (const bool skipEmpty : {false, true}) {
+                const auto last = lastBefore(expected, caret, skipEmpty);
+                const auto found = search.findBackward(searched, 0, n, caret, skipEmpty);
+                QCOMPARE(context + (found ? marked(bytes, QList<SearchMatch>{*found}) : QString()),
+                         context + (last ? marked(bytes, QList<SearchMatch>{*last}) : QString()));
+            }
+        }
+    }
+
 private:
     void compareWithNaive(const QStringList &text, const QStringList &pattern, int flags, QRandomGenerator &random)
     {
@@ -692,7 +875,7 @@ private:
         QCOMPARE(context + describe(runSearch(search, searched, Direction::Forward, from, to)),
                  context + describe(expected.first));
         QCOMPARE(context + describe(runSearch(search, searched, Direction::Backward, from, to)),
-                 context + describe(expected.last));
+                 context + describe(flags & Regex ? expected.lastInOrder : expected.last));
     }
 };
 

@@ -19,6 +19,10 @@ public:
         QList<SearchMatch> all;   // from the text's start, each after the last one's end
         QList<SearchMatch> first; // the first one within the range, or none
         QList<SearchMatch> last;  // the last one starting within the range, or none
+        // The last of those a search from the range's start takes one after
+        // another, each after the last one's end (a regular expression's
+        // upward search), or none.
+        QList<SearchMatch> lastInOrder;
     };
 
     TokenSearchModel(const QStringList &text, const QStringList &pattern, const SearchOptions &options)
@@ -55,6 +59,14 @@ public:
                 if (found.first.isEmpty())
                     found.first << matchAt(i);
                 found.last = {matchAt(i)};
+            }
+        }
+        for (qsizetype i = fromToken; i + m <= toToken;) {
+            if (matchesAt(i)) {
+                found.lastInOrder = {matchAt(i)};
+                i += m;
+            } else {
+                ++i;
             }
         }
         return found;

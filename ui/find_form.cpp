@@ -1,6 +1,7 @@
 #include "find_form.h"
 
 #include "dialog_frame.h"
+#include "menu_keys.h"
 #include "document_form.h"
 #include "sci_editor.h"
 
@@ -14,7 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -38,12 +38,12 @@ QComboBox *historyBox(QWidget *parent, const QString &objectName)
 FindForm::FindForm(FindCommands &commands, std::function<DocumentForm *()> activeDocument, QWidget *parent)
     : QDialog(parent), m_commands(commands), m_activeDocument(std::move(activeDocument)),
       m_find(historyBox(this, QStringLiteral("FindText"))), m_replace(historyBox(this, QStringLiteral("ReplaceText"))),
-      m_matchCase(MakeCheckBox(this, QStringLiteral("MatchCase"), QStringLiteral("С учетом регистра"))),
-      m_wholeWord(MakeCheckBox(this, QStringLiteral("WholeWord"), QStringLiteral("Слово целиком"))),
-      m_regex(MakeCheckBox(this, QStringLiteral("RegularExpression"), QStringLiteral("Регулярное выражение"))),
-      m_yoAsYe(MakeCheckBox(this, QStringLiteral("YoAsYe"), QStringLiteral("Е и Ё не различать"))),
-      m_inSelection(MakeCheckBox(this, QStringLiteral("InSelection"), QStringLiteral("Только в выделенном"))),
-      m_down(new QRadioButton(QStringLiteral("Вниз"), this)), m_up(new QRadioButton(QStringLiteral("Вверх"), this)),
+      m_matchCase(MakeCheckBox(this, QStringLiteral("MatchCase"), QStringLiteral("С учетом &регистра"))),
+      m_wholeWord(MakeCheckBox(this, QStringLiteral("WholeWord"), QStringLiteral("&Слово целиком"))),
+      m_regex(MakeCheckBox(this, QStringLiteral("RegularExpression"), QStringLiteral("Регулярное в&ыражение"))),
+      m_yoAsYe(MakeCheckBox(this, QStringLiteral("YoAsYe"), QStringLiteral("&Е и Ё не различать"))),
+      m_inSelection(MakeCheckBox(this, QStringLiteral("InSelection"), QStringLiteral("&Только в выделенном"))),
+      m_down(new QRadioButton(QStringLiteral("&Вниз"), this)), m_up(new QRadioButton(QStringLiteral("Ввер&х"), this)),
       m_status(new QLabel(this))
 {
     setObjectName(QStringLiteral("find_form"));
@@ -53,12 +53,12 @@ FindForm::FindForm(FindCommands &commands, std::function<DocumentForm *()> activ
     setModal(false);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    auto *findLabel = new QLabel(QStringLiteral("Найти:"), this);
+    auto *findLabel = new QLabel(QStringLiteral("&Найти:"), this);
     findLabel->setBuddy(m_find);
-    m_find->setAccessibleName(findLabel->text());
-    auto *replaceLabel = new QLabel(QStringLiteral("Заменить на:"), this);
+    m_find->setAccessibleName(QStringLiteral("Найти:"));
+    auto *replaceLabel = new QLabel(QStringLiteral("&Заменить на:"), this);
     replaceLabel->setBuddy(m_replace);
-    m_replace->setAccessibleName(replaceLabel->text());
+    m_replace->setAccessibleName(QStringLiteral("Заменить на:"));
 
     m_down->setObjectName(QStringLiteral("Down"));
     m_up->setObjectName(QStringLiteral("Up"));
@@ -69,12 +69,12 @@ FindForm::FindForm(FindCommands &commands, std::function<DocumentForm *()> activ
     directionRow->addWidget(m_down);
     directionRow->addWidget(m_up);
 
-    QPushButton *findNext = MakeButton(this, QStringLiteral("FindNext"), QStringLiteral("Найти далее"));
-    QPushButton *replace = MakeButton(this, QStringLiteral("Replace"), QStringLiteral("Заменить"));
-    QPushButton *replaceAll = MakeButton(this, QStringLiteral("ReplaceAll"), QStringLiteral("Заменить все"));
+    QPushButton *findNext = MakeButton(this, QStringLiteral("FindNext"), QStringLiteral("Найти &далее"));
+    QPushButton *replace = MakeButton(this, QStringLiteral("Replace"), QStringLiteral("За&менить"));
+    QPushButton *replaceAll = MakeButton(this, QStringLiteral("ReplaceAll"), QStringLiteral("З&аменить все"));
     QPushButton *everywhere =
-        MakeButton(this, QStringLiteral("ReplaceInAllDocuments"), QStringLiteral("Заменить во всех документах"));
-    QPushButton *close = MakeButton(this, QStringLiteral("Close"), QStringLiteral("Закрыть"));
+        MakeButton(this, QStringLiteral("ReplaceInAllDocuments"), QStringLiteral("Заменить во всех д&окументах"));
+    QPushButton *close = MakeButton(this, QStringLiteral("Close"), QStringLiteral("За&крыть"));
     for (QPushButton *each : {findNext, replace, replaceAll, everywhere, close})
         each->setAutoDefault(false);
     // Enter in the boxes finds the next match.
@@ -112,10 +112,9 @@ FindForm::FindForm(FindCommands &commands, std::function<DocumentForm *()> activ
     connect(replaceAll, &QPushButton::clicked, this, [this] { run(&FindCommands::replaceAll); });
     connect(everywhere, &QPushButton::clicked, this, [this] { run(&FindCommands::replaceInAllDocuments); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    // The document's keys for the next and the previous match work here too.
-    connect(new QShortcut(QKeySequence(Qt::Key_F3), this), &QShortcut::activated, this, [this] { findAgain(false); });
-    connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), this), &QShortcut::activated, this,
-            [this] { findAgain(true); });
+    // Every access key on either layout of the keyboard; Alt with a letter
+    // is never typed into a box.
+    new DialogKeys(this);
 
     // The marks follow what is searched for.
     m_refresh.setSingleShot(true);
@@ -188,13 +187,14 @@ void FindForm::run(FindOutcome (FindCommands::*command)(const FindRequest &))
     refreshSoon();
 }
 
-void FindForm::findAgain(bool upward)
+FindOutcome FindForm::searchAgain(bool upward)
 {
     FindRequest asked = request();
     asked.upward = upward;
     remember(m_find);
-    showOutcome(m_commands.findNext(asked));
+    const FindOutcome outcome = m_commands.findNext(asked);
     refreshSoon();
+    return outcome;
 }
 
 void FindForm::refreshSoon()

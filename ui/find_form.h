@@ -30,6 +30,9 @@ public:
     FindRequest request() const;
     // Tells what a command did, in the status line.
     void showOutcome(const FindOutcome &outcome);
+    // The next (or previous) match of what the boxes show, in the active
+    // document, the find text kept in its list; told to no one.
+    FindOutcome searchAgain(bool upward);
     // The marks are redrawn soon: the active window, its text or its view changed.
     void refreshSoon();
 
@@ -41,7 +44,6 @@ protected:
 
 private:
     void run(FindOutcome (FindCommands::*command)(const FindRequest &));
-    void findAgain(bool upward);
     void remember(QComboBox *box);
     void refreshMarks();
     void clearMarks();

@@ -657,7 +657,11 @@ void MainForm::updateUndoActions()
 
 void MainForm::findAgain(bool upward)
 {
-    const std::optional<FindOutcome> outcome = m_logic.find().findAgain(upward);
+    // What the find box shows is what is searched for, typed there or not
+    // yet searched, the window open or closed again.
+    const std::optional<FindOutcome> outcome = m_findForm && !m_findForm->request().findText.isEmpty()
+                                                   ? m_findForm->searchAgain(upward)
+                                                   : m_logic.find().findAgain(upward);
     // Nothing searched for yet: the find window asks what.
     if (!outcome) {
         m_logic.openFind();
@@ -739,8 +743,14 @@ std::optional<qint64> MainForm::askLineNumber(qint64 lineCount)
 
 void MainForm::showFindDialog(const QString &findText)
 {
-    if (!m_findForm)
+    if (!m_findForm) {
         m_findForm = new FindForm(m_logic.find(), [this] { return activeDocumentForm(); }, this);
+        // The document's undo, redo, go to line and find again work from
+        // the find window too, on the active document.
+        for (const char *name :
+             {"mnuEditUndo", "mnuEditRedo", "mnuEditGoToLine", "mnuEditFindNext", "mnuEditFindPrevious"})
+            m_findForm->addAction(findChild<QAction *>(QString::fromLatin1(name)));
+    }
     m_findNote->hide();
     m_findForm->open(findText);
 }

@@ -1,8 +1,11 @@
 #include "menu_keys.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -426,4 +429,85 @@ bool MenuKeys::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+DialogKeys::DialogKeys(QWidget *window) : DialogKeys(window, CompletedLatinKeysForCyrillic(ApplicationKeymap().get())) {}
+
+DialogKeys::DialogKeys(QWidget *window, QMultiHash<QChar, QChar> latinKeys) : QObject(window), m_window(window)
+{
+    setObjectName(QStringLiteral("dialogKeys"));
+    for (auto it = latinKeys.cbegin(); it != latinKeys.cend(); ++it)
+        m_cyrillicKeys.insert(it.value(), it.key());
+    // Every control is watched, as a box takes every letter itself (a
+    // combo box hands the keys straight to its line edit).
+    window->installEventFilter(this);
+    for (QWidget *control : window->findChildren<QWidget *>())
+        control->installEventFilter(this);
+}
+
+bool DialogKeys::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (modifiers != Qt::AltModifier)
+        return false;
+    // The letter of the key pressed, and the Cyrillic letters on that key.
+    QChar letter;
+    if (key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z)
+        letter = QChar(char16_t(key->key()));
+    else if (!key->text().isEmpty() && key->text().front().isLetter())
+        letter = key->text().front().toUpper();
+    if (letter.isNull())
+        return false;
+    QList<QChar> letters{letter};
+    letters += m_cyrillicKeys.values(letter);
+    useAccessKey(letters);
+    // Used or not, a letter with Alt is a command, never text.
+    return true;
+}
+
+bool DialogKeys::useAccessKey(const QList<QChar> &letters)
+{
+    // The controls in the order of the keys' Tab, the one with the keys last,
+    // so that a letter shared by several moves on to the next of them.
+    QList<QWidget *> controls;
+    for (QWidget *child : m_window->findChildren<QWidget *>()) {
+        if (!child->isVisibleTo(m_window) || !child->isEnabled())
+            continue;
+        QString caption;
+        if (auto *button = qobject_cast<QAbstractButton *>(child))
+            caption = button->text();
+        else if (auto *label = qobject_cast<QLabel *>(child); label && label->buddy())
+            caption = label->text();
+        const QKeySequence mnemonic = QKeySequence::mnemonic(caption);
+        if (mnemonic.isEmpty())
+            continue;
+        const QChar access = QChar(char16_t(mnemonic[0].key() & 0xFFFF)).toUpper();
+        if (letters.contains(access))
+            controls << child;
+    }
+    if (controls.isEmpty())
+        return false;
+    QWidget *focus = QApplication::focusWidget();
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < controls.size(); ++i) {
+        const auto *label = qobject_cast<QLabel *>(controls[i]);
+        QWidget *target = label ? label->buddy() : controls[i];
+        if (focus && (focus == target || target->isAncestorOf(focus)))
+            next = (i + 1) % controls.size();
+    }
+    QWidget *control = controls[next];
+    if (auto *label = qobject_cast<QLabel *>(control)) {
+        label->buddy()->setFocus(Qt::ShortcutFocusReason);
+    } else {
+        auto *button = static_cast<QAbstractButton *>(control);
+        if (button->focusPolicy() != Qt::NoFocus)
+            button->setFocus(Qt::ShortcutFocusReason);
+        // The only one on its letter acts; one of several only takes the keys.
+        if (controls.size() == 1)
+            button->click();
+    }
+    return true;
 }

@@ -106,3 +106,26 @@ private:
     QChar m_lastLetter;
     QPointer<QAction> m_lastOpened;
 };
+
+// The keys of a window's own controls whatever layout the keyboard is in:
+// Alt+<Latin letter on the same key> does what the Cyrillic access key of a
+// button, check box or labelled box does (the next of them, when several
+// share the letter), and Alt with a letter is never typed into a box.
+class DialogKeys : public QObject {
+    Q_OBJECT
+
+public:
+    explicit DialogKeys(QWidget *window);
+    DialogKeys(QWidget *window, QMultiHash<QChar, QChar> latinKeys);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Does what the access key of a control on one of these letters does;
+    // false when no control has one.
+    bool useAccessKey(const QList<QChar> &letters);
+
+    QWidget *m_window;
+    QMultiHash<QChar, QChar> m_cyrillicKeys; // Latin letter -> Cyrillic letters on its key
+};
