@@ -1,6 +1,5 @@
 #include "sci_editor.h"
 
-#include "sci_accessible.h"
 #include "utf8.h"
 
 #include <QContextMenuEvent>
@@ -60,9 +59,6 @@ SciEditor::SciEditor(DocumentKind kind, QWidget *parent) : QsciScintilla(parent)
     const long document = send(SCI_CREATEDOCUMENT, 0, options);
     send(SCI_SETDOCPOINTER, 0, document);
     send(SCI_RELEASEDOCUMENT, 0, document);
-    // Screen readers read the text through an accessible object of our own:
-    // QScintilla's counts characters from the start of the document on every edit.
-    SciAccessible::attach(this);
     setFrameStyle(QFrame::NoFrame);
     setUtf8(true);
     setEolMode(EolWindows);

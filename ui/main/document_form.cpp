@@ -2,6 +2,7 @@
 
 #include "dialog_frame.h"
 #include "html_markup.h"
+#include "sci_accessible.h"
 #include "sci_editor.h"
 #include "sci_text_box.h"
 #include "settings.h"
@@ -17,6 +18,9 @@ DocumentForm::DocumentForm(DocumentKind kind, MayClose mayClose, QWidget *parent
       m_editor(new SciEditor(kind, this)),
       m_text(std::make_unique<SciTextBox>(*m_editor))
 {
+    // Screen readers read the text through an accessible object of our own:
+    // QScintilla's counts characters from the start of the document on every edit.
+    SciAccessible::attach(m_editor);
     if (kind == DocumentKind::Html)
         m_markup = std::make_unique<HtmlMarkup>(*m_editor);
     m_spellMarks = std::make_unique<SpellMarks>(*m_editor, kind);
