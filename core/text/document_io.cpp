@@ -154,7 +154,7 @@ LoadResult LoadDocument(const QString &path, TextBox &box, const FileProgress &p
     // An empty text (an empty file, a byte-order mark alone) had no line to end.
     result.format = {read, decoder.lineEnds(), !decoder.lastLineOpen() && box.textSize() > 0,
                      decoder.mixedLineEnds()};
-    const bool utf16 = read == Encoding::Utf16Le || read == Encoding::Utf16Be;
+    const bool utf16 = FactsOf(read).family == EncodingFamily::Utf16;
     result.binary = utf16 ? decoder.malformedBytes() > 0 : zeroBytes;
     result.malformedBytes = utf16 ? 0 : decoder.malformedBytes();
     return result;

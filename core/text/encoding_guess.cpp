@@ -1,4 +1,4 @@
-#include "encoding.h"
+#include "encoding_guess.h"
 
 #include "code_pages.h"
 #include "html_scan.h"
@@ -216,7 +216,7 @@ QByteArrayView charsetInContent(QByteArrayView content)
 std::optional<Encoding> usable(QByteArrayView label)
 {
     const auto encoding = EncodingForLabel(label);
-    if (encoding == Encoding::Utf16Le || encoding == Encoding::Utf16Be)
+    if (encoding && FactsOf(*encoding).family == EncodingFamily::Utf16)
         return std::nullopt;
     return encoding;
 }
@@ -230,12 +230,11 @@ bool endsWithCaseBlind(const QString &name, QLatin1String suffix)
 
 std::optional<Encoding> EncodingByMark(QByteArrayView bytes)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return Encoding::Utf8Bom;
-    if (bytes.startsWith("\xFF\xFE"))
-        return Encoding::Utf16Le;
-    if (bytes.startsWith("\xFE\xFF"))
-        return Encoding::Utf16Be;
+    for (const Encoding encoding : kEncodings) {
+        const QByteArrayView mark = FactsOf(encoding).byteOrderMark;
+        if (!mark.isEmpty() && bytes.startsWith(mark))
+            return encoding;
+    }
     return std::nullopt;
 }
 

@@ -29,12 +29,12 @@ void LineLength::feed(QByteArrayView bytes)
         }
         const std::optional<Encoding> marked = EncodingByMark(bytes);
         const Encoding encoding = m_encoding.value_or(marked.value_or(Encoding::Windows1251));
-        m_units = encoding == Encoding::Utf16Le || encoding == Encoding::Utf16Be;
-        m_bigEndian = encoding == Encoding::Utf16Be;
+        m_units = FactsOf(encoding).unitBytes == 2;
+        m_bigEndian = FactsOf(encoding).bigEndian;
         m_decided = true;
-        const bool unitMark = marked == Encoding::Utf16Le || marked == Encoding::Utf16Be;
+        const bool unitMark = marked && FactsOf(*marked).unitBytes == 2;
         if (marked && unitMark == m_units)
-            bytes = bytes.sliced(unitMark ? 2 : 3);
+            bytes = bytes.sliced(FactsOf(*marked).byteOrderMark.size());
     }
     m_units ? countUnits(bytes) : count(bytes);
 }
