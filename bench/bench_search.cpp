@@ -157,7 +157,7 @@ int main(int argc, char **argv)
         return found && found->start == size - unique.size() ? QByteArray() : QByteArray("  ! not found at the end");
     };
     auto stopped = [](const TextSearch &search) {
-        return search.lastRunError().isEmpty() ? QByteArray() : QByteArray("  ! stopped");
+        return !search.lastRunError() ? QByteArray() : QByteArray("  ! stopped");
     };
     auto everyMatch = [&](const TextSearch &search) {
         qint64 count = 0;

@@ -29,6 +29,8 @@ FindRequest asked(const char *find, const char *replace = "", bool matchCase = f
     return request;
 }
 
+const QString kTooComplex = QStringLiteral("Выражение слишком сложное для этого текста: поиск остановлен.");
+
 struct Selection {
     qint64 start;
     qint64 end;
@@ -201,6 +203,56 @@ private Q_SLOTS:
             QCOMPARE(run.selection(), (Selection{2, 2}));
             QCOMPARE(run.window->box.text(), u8("кот и кот"));
         }
+    }
+
+    // A regular expression that does not compile is refused in the find
+    // window's words: where, counting the pattern's characters from 1, and
+    // what is wrong, or PCRE2's own words for what the window has none.
+    void patternErrorTexts_data()
+    {
+        QTest::addColumn<FindRequest>("request");
+        QTest::addColumn<QString>("message");
+
+        auto row = [](const char *name, const char *pattern, bool yoAsYe, const char *message) {
+            QTest::newRow(name) << asked(pattern, "", false, true, yoAsYe) << QString::fromUtf8(message);
+        };
+        row("missing )", "(абв", false, "Ошибка в регулярном выражении (знак 5): не хватает закрывающей скобки «)»");
+        row("missing ) counted in characters, not bytes", "ёлка(", false,
+            "Ошибка в регулярном выражении (знак 6): не хватает закрывающей скобки «)»");
+        row("missing ), Е and Ё as one", "ёлка(е", true,
+            "Ошибка в регулярном выражении (знак 7): не хватает закрывающей скобки «)»");
+        row("unmatched )", "аб)в", false,
+            "Ошибка в регулярном выражении (знак 3): закрывающая скобка «)» без открывающей");
+        row("missing ]", "я[абв", false,
+            "Ошибка в регулярном выражении (знак 6): не хватает закрывающей скобки «]» набора символов");
+        row("nothing to repeat", "*а", false,
+            "Ошибка в регулярном выражении (знак 1): знаку повторения («*», «+», «?» или «{}») нечего повторять");
+        row("\\ at the end", "аб\\", false, "Ошибка в регулярном выражении (знак 4): знак «\\» в конце выражения");
+        row("range out of order", "ж[я-а]", false,
+            "Ошибка в регулярном выражении (знак 6): диапазон в наборе символов идет в обратном порядке");
+        row("unknown escape", "ф\\i", false, "Ошибка в регулярном выражении (знак 3): неизвестный знак после «\\»");
+        row("other errors in PCRE2's words", "(?<1a>x)", false,
+            "Ошибка в регулярном выражении (знак 4): subpattern name must start with a non-digit");
+    }
+    void patternErrorTexts()
+    {
+        QFETCH(FindRequest, request);
+        QFETCH(QString, message);
+        Run run(u8("кот и кот"));
+        const FindOutcome outcome = run.find().findNext(request);
+        QCOMPARE(outcome.message, message);
+        QCOMPARE(outcome.refused, true);
+    }
+
+    // A regular expression that backtracks without end on the text stops
+    // the search, and the window says why instead of "not found".
+    void findStoppedByTheLimitSaysWhy()
+    {
+        Run run(QByteArray(30, 'a') + 'b');
+        const FindOutcome outcome = run.find().findNext(asked("(a+)+$", "", false, true));
+        QCOMPARE(outcome.message, kTooComplex);
+        QCOMPARE(outcome.refused, true);
+        QCOMPARE(run.selection(), (Selection{0, 0}));
     }
 
     void findAgainRepeatsTheLastSearch()
@@ -493,6 +545,7 @@ private Q_SLOTS:
         Run run(text);
         const FindOutcome outcome = run.find().replaceAll(asked("(a+)+$", "x", false, true));
         QVERIFY2(outcome.refused && !outcome.message.isEmpty(), qPrintable(outcome.message));
+        QCOMPARE(outcome.message, kTooComplex);
         QCOMPARE(run.window->box.text(), text);
         QVERIFY(!run.window->box.canUndo());
     }
@@ -532,6 +585,7 @@ private Q_SLOTS:
         QVERIFY2(outcome.refused, qPrintable(outcome.message));
         QVERIFY2(outcome.message.endsWith(QStringLiteral("Ни в одном документе ничего не заменено.")),
                  qPrintable(outcome.message));
+        QCOMPARE(outcome.message, kTooComplex + QStringLiteral(" Ни в одном документе ничего не заменено."));
         QCOMPARE(run.window->box.text(), first);
         QCOMPARE(second->box.text(), costly);
         QCOMPARE(third->box.text(), u8("aa\r\n"));

@@ -97,6 +97,15 @@ enum class Direction { Forward, Backward, All };
 } // namespace
 
 Q_DECLARE_METATYPE(Direction)
+Q_DECLARE_METATYPE(SearchError::Reason)
+
+namespace QTest {
+template <>
+char *toString(const SearchError &error)
+{
+    return qstrdup(error ? qPrintable(FindCommands::searchErrorText(error)) : "no error");
+}
+} // namespace QTest
 
 namespace {
 
@@ -168,7 +177,12 @@ void row(const char *name, const char *text, const char *pattern, int flags, Dir
                         << QString::fromUtf8(expected);
 }
 
-const QString kCatchUp = QStringLiteral("Выражение слишком сложное для этого текста: поиск остановлен.");
+SearchError tooComplex()
+{
+    SearchError error;
+    error.kind = SearchError::Kind::TooComplex;
+    return error;
+}
 
 } // namespace
 
@@ -334,7 +348,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
 
         const TextSearch search(pattern, optionsOf(flags));
-        QVERIFY2(search.isValid(), qPrintable(search.errorText()));
+        QVERIFY2(search.isValid(), qPrintable(FindCommands::searchErrorText(search.error())));
         const QByteArray bytes = text.toUtf8();
         const qint64 fromByte = byteOffset(text, from);
         const qint64 toByte = byteOffset(text, to);
@@ -342,7 +356,7 @@ private Q_SLOTS:
         const QList<SearchMatch> whole =
             runSearch(search, SearchText::of(bytes), direction, fromByte, toByte);
         QCOMPARE(describeSplit(-1, marked(bytes, whole)), describeSplit(-1, expected));
-        QCOMPARE(search.lastRunError(), QString());
+        QCOMPARE(search.lastRunError(), SearchError());
 
         for (const qsizetype split : characterStarts(bytes)) {
             SplitText pieces(bytes, split);
@@ -390,7 +404,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
 
         const TextSearch search(pattern, optionsOf(flags));
-        QVERIFY2(search.isValid(), qPrintable(search.errorText()));
+        QVERIFY2(search.isValid(), qPrintable(FindCommands::searchErrorText(search.error())));
         const QByteArray bytes = text.toUtf8();
         const qint64 n = bytes.size();
         for (const qsizetype split : characterStarts(bytes)) {
@@ -468,7 +482,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
 
         const TextSearch search(pattern, optionsOf(flags));
-        QVERIFY2(search.isValid(), qPrintable(search.errorText()));
+        QVERIFY2(search.isValid(), qPrintable(FindCommands::searchErrorText(search.error())));
         const QByteArray bytes = text.toUtf8();
         for (const qsizetype split : characterStarts(bytes)) {
             SplitText pieces(bytes, split);
@@ -484,46 +498,62 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<int>("flags");
-        QTest::addColumn<QString>("error");
+        QTest::addColumn<qint64>("character");
+        QTest::addColumn<SearchError::Reason>("reason");
+        QTest::addColumn<QString>("libraryText");
 
-        auto row = [](const char *name, const char *pattern, int flags, const char *error) {
-            QTest::newRow(name) << QString::fromUtf8(pattern) << flags << QString::fromUtf8(error);
+        using Reason = SearchError::Reason;
+        auto row = [](const char *name, const char *pattern, int flags, qint64 character, Reason reason,
+                      const char *libraryText = "") {
+            QTest::newRow(name) << QString::fromUtf8(pattern) << flags << character << reason
+                                << QString::fromUtf8(libraryText);
         };
-        row("missing )", "(абв", Regex, "Ошибка в регулярном выражении (знак 5): не хватает закрывающей скобки «)»");
-        row("missing ) counted in characters, not bytes", "ёлка(", Regex,
-            "Ошибка в регулярном выражении (знак 6): не хватает закрывающей скобки «)»");
-        row("missing ), Е and Ё as one", "ёлка(е", Regex | YoAsYe,
-            "Ошибка в регулярном выражении (знак 7): не хватает закрывающей скобки «)»");
-        row("unmatched )", "аб)в", Regex,
-            "Ошибка в регулярном выражении (знак 3): закрывающая скобка «)» без открывающей");
-        row("missing ]", "я[абв", Regex,
-            "Ошибка в регулярном выражении (знак 6): не хватает закрывающей скобки «]» набора символов");
-        row("nothing to repeat", "*а", Regex,
-            "Ошибка в регулярном выражении (знак 1): знаку повторения («*», «+», «?» или «{}») нечего повторять");
-        row("\\ at the end", "аб\\", Regex, "Ошибка в регулярном выражении (знак 4): знак «\\» в конце выражения");
-        row("range out of order", "ж[я-а]", Regex,
-            "Ошибка в регулярном выражении (знак 6): диапазон в наборе символов идет в обратном порядке");
-        row("unknown escape", "ф\\i", Regex, "Ошибка в регулярном выражении (знак 3): неизвестный знак после «\\»");
-        row("other errors in PCRE2's words", "(?<1a>x)", Regex,
-            "Ошибка в регулярном выражении (знак 4): subpattern name must start with a non-digit");
+        row("missing )", "(абв", Regex, 5, Reason::MissingClosingParenthesis);
+        row("missing ) counted in characters, not bytes", "ёлка(", Regex, 6, Reason::MissingClosingParenthesis);
+        row("missing ), Е and Ё as one", "ёлка(е", Regex | YoAsYe, 7, Reason::MissingClosingParenthesis);
+        row("unmatched )", "аб)в", Regex, 3, Reason::UnmatchedClosingParenthesis);
+        row("missing ]", "я[абв", Regex, 6, Reason::MissingSquareBracket);
+        row("nothing to repeat", "*а", Regex, 1, Reason::NothingToRepeat);
+        row("\\ at the end", "аб\\", Regex, 4, Reason::BackslashAtEnd);
+        row("range out of order", "ж[я-а]", Regex, 6, Reason::ClassRangeOutOfOrder);
+        row("unknown escape", "ф\\i", Regex, 3, Reason::UnknownEscape);
+        row("other errors in PCRE2's words", "(?<1a>x)", Regex, 4, Reason::Other,
+            "subpattern name must start with a non-digit");
     }
 
     void invalidPattern()
     {
         QFETCH(QString, pattern);
         QFETCH(int, flags);
-        QFETCH(QString, error);
+        QFETCH(qint64, character);
+        QFETCH(SearchError::Reason, reason);
+        QFETCH(QString, libraryText);
 
         const TextSearch search(pattern, optionsOf(flags));
         QVERIFY(!search.isValid());
-        QCOMPARE(search.errorText(), error);
+        const SearchError error = search.error();
+        QCOMPARE(error.kind, SearchError::Kind::BadPattern);
+        QCOMPARE(error.character, character);
+        QCOMPARE(error.reason, reason);
+        if (reason == SearchError::Reason::Other)
+            QCOMPARE(error.libraryText, libraryText);
         const QByteArray bytes("abc");
         QVERIFY(!search.findForward(SearchText::of(bytes), 0, 3).has_value());
         QVERIFY(!search.findBackward(SearchText::of(bytes), 0, 3).has_value());
         QCOMPARE(search.forEachMatch(SearchText::of(bytes), 0, 3, [](const SearchMatch &) { return true; }), 0);
     }
 
-    // Backtracking without end stops with a message, in every direction, and
+    // An empty pattern is no search: refused as such, and it finds nothing.
+    void emptyPatternIsRefused()
+    {
+        const TextSearch search(QString(), optionsOf(Regex));
+        QVERIFY(!search.isValid());
+        QCOMPARE(search.error().kind, SearchError::Kind::NoPattern);
+        const QByteArray bytes("abc");
+        QVERIFY(!search.findForward(SearchText::of(bytes), 0, 3).has_value());
+    }
+
+    // Backtracking without end stops the search with an error, in every direction, and
     // the next search that runs through clears it.
     void catastrophicRegexStops()
     {
@@ -533,17 +563,17 @@ private Q_SLOTS:
         QVERIFY(search.isValid());
 
         QVERIFY(!search.findForward(text, 0, bytes.size()).has_value());
-        QCOMPARE(search.lastRunError(), kCatchUp);
+        QCOMPARE(search.lastRunError(), tooComplex());
         QVERIFY(!search.findBackward(text, 0, bytes.size()).has_value());
-        QCOMPARE(search.lastRunError(), kCatchUp);
+        QCOMPARE(search.lastRunError(), tooComplex());
         QCOMPARE(search.forEachMatch(text, 0, bytes.size(), [](const SearchMatch &) { return true; }), 0);
-        QCOMPARE(search.lastRunError(), kCatchUp);
+        QCOMPARE(search.lastRunError(), tooComplex());
 
         const QByteArray easy("aaa");
         const auto match = search.findForward(SearchText::of(easy), 0, easy.size());
         QVERIFY(match.has_value());
         QCOMPARE(match->end, 3);
-        QCOMPARE(search.lastRunError(), QString());
+        QCOMPARE(search.lastRunError(), SearchError());
     }
 
     // Bytes that are not UTF-8 neither crash nor hang a search, and the
@@ -713,7 +743,7 @@ private Q_SLOTS:
         SearchOptions options = optionsOf(Regex);
         options.matchCase = matchCase;
         const TextSearch search(pattern, options);
-        QVERIFY2(search.isValid(), qPrintable(search.errorText()));
+        QVERIFY2(search.isValid(), qPrintable(FindCommands::searchErrorText(search.error())));
         const QByteArray with = replaceWith.toUtf8();
         const QList<QByteArray> texts = {
             QByteArray(),
@@ -823,7 +853,7 @@ private Q_SLOTS:
             options.regex = true;
             options.matchCase = matchCase;
             const TextSearch search(pattern.typed, options);
-            QVERIFY2(search.isValid(), qPrintable(search.errorText()));
+            QVERIFY2(search.isValid(), qPrintable(FindCommands::searchErrorText(search.error())));
             const QString context = QStringLiteral("pattern «%1», case %2, split at %3, caret %4: ")
                                         .arg(pattern.typed)
                                         .arg(matchCase)

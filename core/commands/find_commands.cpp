@@ -25,7 +25,7 @@ std::optional<TextSearch> compile(const FindRequest &request, FindOutcome &outco
     }
     TextSearch search(request.findText, request.options);
     if (!search.isValid()) {
-        outcome = {search.errorText(), true};
+        outcome = {FindCommands::searchErrorText(search.error()), true};
         return std::nullopt;
     }
     return search;
@@ -75,6 +75,71 @@ QString FindCommands::replacingProgressText(const QString &caption)
 QString FindCommands::replaceCancelledText()
 {
     return QStringLiteral("Замена отменена: текст остался прежним.");
+}
+
+namespace {
+
+// What is wrong in a regular expression, as the find window says it.
+QString reasonText(const SearchError &error)
+{
+    using Reason = SearchError::Reason;
+    switch (error.reason) {
+    case Reason::MissingClosingParenthesis:
+        return QStringLiteral("не хватает закрывающей скобки «)»");
+    case Reason::UnmatchedClosingParenthesis:
+        return QStringLiteral("закрывающая скобка «)» без открывающей");
+    case Reason::MissingSquareBracket:
+        return QStringLiteral("не хватает закрывающей скобки «]» набора символов");
+    case Reason::NothingToRepeat:
+        return QStringLiteral("знаку повторения («*», «+», «?» или «{}») нечего повторять");
+    case Reason::BackslashAtEnd:
+        return QStringLiteral("знак «\\» в конце выражения");
+    case Reason::ClassRangeOutOfOrder:
+        return QStringLiteral("диапазон в наборе символов идет в обратном порядке");
+    case Reason::UnknownEscape:
+        return QStringLiteral("неизвестный знак после «\\»");
+    case Reason::RepeatOutOfOrder:
+        return QStringLiteral("числа в повторении «{}» идут в обратном порядке");
+    case Reason::RepeatTooBig:
+        return QStringLiteral("слишком большое число в повторении «{}»");
+    case Reason::UnknownAfterParenQuery:
+        return QStringLiteral("неизвестный знак после «(?»");
+    case Reason::NoSuchGroup:
+        return QStringLiteral("ссылка на группу, которой нет");
+    case Reason::MissingCommentEnd:
+        return QStringLiteral("не хватает скобки «)», закрывающей комментарий");
+    case Reason::LookbehindNotFixedLength:
+        return QStringLiteral("проверка назад «(?<=…)» или «(?<!…)» должна иметь постоянную длину");
+    case Reason::UnknownPosixClass:
+        return QStringLiteral("неизвестный класс символов «[:…:]»");
+    case Reason::ClassInvalidRange:
+        return QStringLiteral("недопустимый диапазон в наборе символов");
+    case Reason::UnknownUnicodeProperty:
+        return QStringLiteral("неизвестное свойство Юникода после «\\p» или «\\P»");
+    case Reason::Other:
+        break;
+    }
+    // The regular expression library's own words, which come in English.
+    return !error.libraryText.isEmpty() ? error.libraryText : QStringLiteral("ошибка %1").arg(error.libraryCode);
+}
+
+} // namespace
+
+QString FindCommands::searchErrorText(const SearchError &error)
+{
+    switch (error.kind) {
+    case SearchError::Kind::None:
+        break;
+    case SearchError::Kind::NoPattern:
+        return QStringLiteral("Не задан текст для поиска.");
+    case SearchError::Kind::BadPattern:
+        return QStringLiteral("Ошибка в регулярном выражении (знак %1): %2").arg(error.character).arg(reasonText(error));
+    case SearchError::Kind::TooComplex:
+        return QStringLiteral("Выражение слишком сложное для этого текста: поиск остановлен.");
+    case SearchError::Kind::Stopped:
+        return QStringLiteral("Поиск остановлен: %1.").arg(reasonText(error));
+    }
+    return QString();
 }
 
 void FindCommands::forget(const DocumentWindow *window)
@@ -183,8 +248,8 @@ FindOutcome FindCommands::findIn(DocumentWindow *window, const FindRequest &requ
         }
     }
     if (!match) {
-        const QString trouble = search.lastRunError();
-        return {trouble.isEmpty() ? notFoundText(request.findText) : trouble, !trouble.isEmpty()};
+        const SearchError trouble = search.lastRunError();
+        return {trouble ? searchErrorText(trouble) : notFoundText(request.findText), bool(trouble)};
     }
     box.select(match->start, match->end, request.upward);
     selected(window, match->start, match->end);
@@ -347,10 +412,10 @@ FindOutcome FindCommands::replaceAll(const FindRequest &request)
     }
     // A pattern too costly for this text stops part of the way: what it
     // replaced goes back, so that the text is either replaced or not.
-    if (!search.lastRunError().isEmpty()) {
+    if (search.lastRunError()) {
         if (count > 0)
             box.undo();
-        return {search.lastRunError(), true};
+        return {searchErrorText(search.lastRunError()), true};
     }
     if (request.inSelection) {
         // The replaced range stays selected, and is the range of the next command.
@@ -395,10 +460,11 @@ FindOutcome FindCommands::replaceInAllDocuments(const FindRequest &request)
         }
         // A pattern too costly for one text: every window goes back to what
         // it held, so that all are replaced or none.
-        if (!search->lastRunError().isEmpty()) {
+        if (search->lastRunError()) {
             for (TextBox *each : std::as_const(replaced))
                 each->undo();
-            return {search->lastRunError() + QStringLiteral(" Ни в одном документе ничего не заменено."), true};
+            return {searchErrorText(search->lastRunError()) + QStringLiteral(" Ни в одном документе ничего не заменено."),
+                    true};
         }
         count += here;
     }

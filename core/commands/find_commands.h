@@ -82,6 +82,8 @@ public:
     static QString replacedInDocumentsText(qint64 count, qint64 documents);
     static QString replacingProgressText(const QString &caption);
     static QString replaceCancelledText();
+    // Why a search could not be made or stopped short.
+    static QString searchErrorText(const SearchError &error);
 
 private:
     struct Scope {

@@ -36,6 +36,49 @@ struct SearchText {
     static SearchText of(QByteArrayView bytes);
 };
 
+// Why a search cannot be made, or why it stopped short. The search tells
+// what went wrong; the commands word it for the user.
+struct SearchError {
+    enum class Kind {
+        None,
+        NoPattern,  // the pattern is empty
+        BadPattern, // a regular expression that does not compile: reason, at `character`
+        TooComplex, // a regular expression that backtracks without end on this text
+        Stopped,    // a regular expression's run failed otherwise: reason
+    };
+    // What is wrong in a pattern (or, rarely, with a run). Other: one the
+    // program has no words of its own for; libraryText gives the regular
+    // expression library's own, or, when it has none, libraryCode its number.
+    enum class Reason {
+        Other,
+        MissingClosingParenthesis,
+        UnmatchedClosingParenthesis,
+        MissingSquareBracket,
+        NothingToRepeat,
+        BackslashAtEnd,
+        ClassRangeOutOfOrder,
+        UnknownEscape,
+        RepeatOutOfOrder,
+        RepeatTooBig,
+        UnknownAfterParenQuery,
+        NoSuchGroup,
+        MissingCommentEnd,
+        LookbehindNotFixedLength,
+        UnknownPosixClass,
+        ClassInvalidRange,
+        UnknownUnicodeProperty,
+    };
+
+    Kind kind = Kind::None;
+    Reason reason = Reason::Other;
+    qint64 character = 0; // BadPattern: the pattern's character, counted from 1
+    int libraryCode = 0;
+    QString libraryText;
+
+    explicit operator bool() const { return kind != Kind::None; }
+    bool operator==(const SearchError &) const = default;
+};
+
 // Every group of a match starts unset ({-1, -1}).
 constexpr std::array<std::pair<qint64, qint64>, 10> NoSearchGroups()
 {
@@ -70,15 +113,14 @@ public:
     TextSearch(const TextSearch &) = delete;
     TextSearch &operator=(const TextSearch &) = delete;
 
-    // False when the pattern does not compile; errorText() then says why, in Russian, for the dialog:
-    // "Ошибка в регулярном выражении (знак N): ...", N counting the pattern's characters from 1.
+    // False when the pattern is empty or does not compile; error() then says why.
     bool isValid() const;
-    QString errorText() const;
+    SearchError error() const;
 
-    // Empty after a search that ran to its end; otherwise why the last search
+    // None after a search that ran to its end; otherwise why the last search
     // (find or forEachMatch) stopped short and returned no match or fewer
     // matches: a regular expression that backtracks without end on this text.
-    QString lastRunError() const;
+    SearchError lastRunError() const;
 
     // The first match that starts at or after from and ends at or before to.
     // A regular expression takes `to` as the end of its text ("\w+" may end

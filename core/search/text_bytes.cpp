@@ -1,0 +1,86 @@
+#include "text_bytes.h"
+
+#include "search_utf8.h"
+#include "utf8.h"
+
+#include <algorithm>
+
+namespace textsearch {
+
+TextBytes::TextBytes(const SearchText &text)
+    : m_size(text.size)
+{
+    if (m_size <= 0 || !text.pieces)
+        return;
+    qint64 at = 0;
+    for (const QByteArrayView piece : text.pieces(0, m_size)) {
+        if (piece.isEmpty())
+            continue;
+        m_pieces.push_back({at, piece});
+        at += piece.size();
+    }
+    m_size = std::min(m_size, at);
+}
+
+char32_t TextBytes::before(qint64 pos) const
+{
+    if (pos <= 0 || pos > m_size)
+        return kNoCharacter;
+    const qint64 start = utf8::characterStart(pos - 1, std::max<qint64>(0, pos - 4),
+                                              [this](qint64 i) { return static_cast<uchar>(at(i)); });
+    uchar bytes[4];
+    const int n = int(pos - start);
+    for (int i = 0; i < n; ++i)
+        bytes[i] = static_cast<uchar>(at(start + i));
+    char32_t c = kBadCharacter;
+    return decodeUtf8(bytes, n, c) == n ? c : kBadCharacter;
+}
+
+char32_t TextBytes::after(qint64 pos) const
+{
+    if (pos < 0 || pos >= m_size)
+        return kNoCharacter;
+    uchar bytes[4];
+    const int n = int(std::min<qint64>(4, m_size - pos));
+    for (int i = 0; i < n; ++i)
+        bytes[i] = static_cast<uchar>(at(pos + i));
+    char32_t c = kBadCharacter;
+    decodeUtf8(bytes, n, c);
+    return c;
+}
+
+bool TextBytes::isEdge(qint64 pos) const
+{
+    if (pos <= 0 || pos >= m_size)
+        return true;
+    const int b = at(pos);
+    if (b == '\n')
+        return at(pos - 1) != '\r';
+    if (!utf8::isContinuation(static_cast<uchar>(b)))
+        return true;
+    // A continuation byte: inside the character that starts before it,
+    // unless it is a stray one that no character takes in.
+    for (int back = 1; back <= 3; ++back) {
+        const int lead = at(pos - back);
+        if (lead < 0)
+            return true;
+        if (utf8::isContinuation(static_cast<uchar>(lead)))
+            continue;
+        uchar bytes[4];
+        const int n = int(std::min<qint64>(4, m_size - (pos - back)));
+        for (int i = 0; i < n; ++i)
+            bytes[i] = static_cast<uchar>(at(pos - back + i));
+        char32_t c = kBadCharacter;
+        return decodeUtf8(bytes, n, c) <= back;
+    }
+    return true;
+}
+
+bool TextBytes::isWholeWord(qint64 start, qint64 end) const
+{
+    const char32_t left = before(start);
+    const char32_t right = after(end);
+    return (left == kNoCharacter || !IsWordCharacter(left)) && (right == kNoCharacter || !IsWordCharacter(right));
+}
+
+} // namespace textsearch

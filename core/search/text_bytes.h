@@ -1,0 +1,57 @@
+#pragma once
+
+// The few bytes around a match, read wherever the text's pieces lie: the
+// literal search and the regular expression runner both check a match's
+// edges (a character's start, a line break's CR LF, a word's end) here, so
+// that the two take the same matches.
+
+#include "text_search.h"
+
+#include <QByteArrayView>
+
+#include <vector>
+
+namespace textsearch {
+
+class TextBytes {
+public:
+    explicit TextBytes(const SearchText &text);
+
+    qint64 size() const { return m_size; }
+
+    // Byte i, or -1 outside the text.
+    int at(qint64 i) const
+    {
+        if (i < 0 || i >= m_size)
+            return -1;
+        for (const Piece &piece : m_pieces)
+            if (i < piece.start + piece.bytes.size())
+                return static_cast<uchar>(piece.bytes[i - piece.start]);
+        return -1;
+    }
+
+    // The character that ends at pos; kNoCharacter at the start of the text.
+    char32_t before(qint64 pos) const;
+    // The character that starts at pos; kNoCharacter at the end of the text.
+    char32_t after(qint64 pos) const;
+    // Whether a match may start or end at pos: not inside a character, not
+    // between the CR and the LF of a line break.
+    bool isEdge(qint64 pos) const;
+    bool isWholeWord(qint64 start, qint64 end) const;
+    // Whether [start, end) may be a match: on edges at both ends, and, for
+    // "whole word", with no word character just outside it.
+    bool accepts(qint64 start, qint64 end, bool wholeWord) const
+    {
+        return isEdge(start) && isEdge(end) && (!wholeWord || isWholeWord(start, end));
+    }
+
+private:
+    struct Piece {
+        qint64 start;
+        QByteArrayView bytes;
+    };
+    std::vector<Piece> m_pieces;
+    qint64 m_size = 0;
+};
+
+} // namespace textsearch
