@@ -16,7 +16,6 @@
 #include <QTemporaryDir>
 #include <QStringList>
 
-#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -303,7 +302,11 @@ public:
         }
         return true;
     }
-    void setMenuItemVisible(MenuItem item, bool visible) override { menu[int(item)] = visible; }
+    void updateMenus(const MenuState &state) override
+    {
+        menuState = state;
+        ++menuUpdates;
+    }
     void setRecoveryWarning(const QString &text) override { recoveryWarnings << text; }
 
     std::optional<FontTagInput> askFontTag() override { return fontTag.run(*this); }
@@ -387,12 +390,14 @@ public:
             n += w->open;
         return n;
     }
-    // The names of the menu items the rules have hidden, in table order.
+    // Whether the item shows in the menu state last told.
+    bool visible(MenuItem item) const { return MenuItemVisible(menuState, item); }
+    // The names of the menu items that state hides, in table order.
     QStringList hiddenItems() const
     {
         QStringList names;
         for (const MenuItemRow &row : kMenuItems)
-            if (!menu[int(row.item)])
+            if (!visible(row.item))
                 names << QString::fromLatin1(row.objectName);
         return names;
     }
@@ -435,11 +440,10 @@ public:
     QList<DocumentInfo> infoShown;
     Script<OptionsState> options;
     QList<OptionsState> optionsShown;
-    std::array<bool, kMenuItemCount> menu = [] {
-        std::array<bool, kMenuItemCount> all{};
-        all.fill(true);
-        return all;
-    }();
+    // The menu state last told, as the main window starts with until then,
+    // and how many times it was told.
+    MenuState menuState;
+    int menuUpdates = 0;
 };
 
 // One program run against the fake toolkit, in a temporary program folder

@@ -353,6 +353,50 @@ private Q_SLOTS:
         }
     }
 
+    // What the items allow follows the active window: the encoding and
+    // line-end choices need a document, the page beside it and the browser
+    // an HTML one. Read after a menu has been opened too, which brings the
+    // items up to date again.
+    void enabledItemsFollowTheActiveWindow_data()
+    {
+        QTest::addColumn<QString>("steps"); // "text", "html", "close", in order
+        QTest::addColumn<QStringList>("enabled");
+        const QStringList document{"mnuToolEncoding", "mnuToolLineEnds"};
+        const QStringList html{"mnuViewPreview", "mnuViewBrowser"};
+        QTest::newRow("no window") << "" << QStringList();
+        QTest::newRow("a text window") << "text" << document;
+        QTest::newRow("an HTML window") << "html" << document + html;
+        QTest::newRow("a text window over an HTML one") << "html text" << document;
+        QTest::newRow("back to the HTML one") << "html text close" << document + html;
+        QTest::newRow("the last window closed") << "html close" << QStringList();
+    }
+    void enabledItemsFollowTheActiveWindow()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QStringList, enabled);
+        Program p;
+        QVERIFY(QTest::qWaitForWindowActive(p.form.get()));
+        for (const QString &step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (step == QLatin1String("text"))
+                p.action("mnuFileCreateText")->trigger();
+            else if (step == QLatin1String("html"))
+                p.action("mnuFileCreateHTML")->trigger();
+            else if (step == QLatin1String("close"))
+                p.action("mnuFileClose")->trigger();
+        }
+        const auto enabledNow = [&p] {
+            QStringList names;
+            for (const char *name : {"mnuToolEncoding", "mnuToolLineEnds", "mnuViewPreview", "mnuViewBrowser"})
+                if (p.action(name)->isEnabled())
+                    names << QString::fromLatin1(name);
+            return names;
+        };
+        QTRY_COMPARE(enabledNow(), enabled);
+        for (const char *menu : {"mnuTool", "mnuView"})
+            Q_EMIT p.form->findChild<QMenu *>(QString::fromLatin1(menu))->aboutToShow();
+        QCOMPARE(enabledNow(), enabled);
+    }
+
     void activationRuleFollowsTheActiveWindow()
     {
         Program p;

@@ -29,12 +29,12 @@ QByteArray u8(const char *s)
 // One program run, with the menu flags readable by name.
 struct Run : LogicRun {
     using LogicRun::LogicRun;
-    // The hidden items; "<disagree>" when the logic's flags and what it told
-    // the toolkit differ.
+    // The hidden items; "<disagree>" when the logic's state and the state
+    // it last told the toolkit differ.
     QStringList hidden() const
     {
         for (const MenuItemRow &row : kMenuItems)
-            if (tk.menu[int(row.item)] != logic.menuVisible(row.item))
+            if (tk.visible(row.item) != logic.menuVisible(row.item))
                 return {QStringLiteral("<disagree>")};
         return tk.hiddenItems();
     }
@@ -127,6 +127,49 @@ private Q_SLOTS:
         QCOMPARE(run.logic.openCount(), qint16(1));
         QCOMPARE(run.tk.active, static_cast<DocumentWindow *>(html));
         QCOMPARE(run.hidden(), QStringList{"mnuEditConvert"});
+    }
+
+    // The part of the menu state read from the active window as it is now:
+    // its kind, and whether it has an edit to undo or to redo.
+    void menuStateFollowsTheActiveWindow_data()
+    {
+        QTest::addColumn<QString>("steps"); // "text", "html", "type", "undo", "close", in order
+        QTest::addColumn<int>("active");    // -1: none; otherwise a DocumentKind
+        QTest::addColumn<bool>("canUndo");
+        QTest::addColumn<bool>("canRedo");
+        QTest::newRow("no window") << "" << -1 << false << false;
+        QTest::newRow("a new text window") << "text" << int(DocumentKind::Text) << false << false;
+        QTest::newRow("a new HTML window") << "html" << int(DocumentKind::Html) << false << false;
+        QTest::newRow("typed into") << "html type" << int(DocumentKind::Html) << true << false;
+        QTest::newRow("typed, then undone") << "text type undo" << int(DocumentKind::Text) << false << true;
+        QTest::newRow("HTML typed into, a text window over it") << "html type text" << int(DocumentKind::Text) << false << false;
+        QTest::newRow("that text window closed") << "html type text close" << int(DocumentKind::Html) << true << false;
+        QTest::newRow("the last window closed") << "text type close" << -1 << false << false;
+    }
+    void menuStateFollowsTheActiveWindow()
+    {
+        QFETCH(QString, steps);
+        QFETCH(int, active);
+        QFETCH(bool, canUndo);
+        QFETCH(bool, canRedo);
+        Run run("40");
+        run.logic.startUp();
+        for (const QString &step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (step == QLatin1String("text"))
+                run.logic.LoadTxt();
+            else if (step == QLatin1String("html"))
+                run.logic.LoadHtm();
+            else if (step == QLatin1String("type"))
+                run.tk.activeFake()->box.replaceRange(0, 0, "x");
+            else if (step == QLatin1String("undo"))
+                run.logic.undo();
+            else if (step == QLatin1String("close"))
+                run.logic.closeActive();
+        }
+        const MenuState state = run.logic.menuState();
+        QCOMPARE(state.active.has_value() ? int(*state.active) : -1, active);
+        QCOMPARE(state.canUndo, canUndo);
+        QCOMPARE(state.canRedo, canRedo);
     }
 
     void captionsAndCounters()

@@ -13,11 +13,6 @@
 
 #include <algorithm>
 
-QString MenuItemName(MenuItem item)
-{
-    return QString::fromLatin1(kMenuItems[int(item)].objectName);
-}
-
 namespace {
 
 const QList<FileFilter> &documentFilters()
@@ -53,7 +48,6 @@ MainLogic::MainLogic(Toolkit &toolkit, QString programDirectory, int journalFlus
       m_recovery(std::make_unique<RecoveryStore>(m_programDirectory + QStringLiteral("/recovery"), journalFlushMs)),
       m_find(toolkit)
 {
-    m_menu.fill(true);
     m_recovery->onTroubleChanged = [this] { tellRecoveryTrouble(); };
 }
 
@@ -236,10 +230,20 @@ void MainLogic::startUp(const QStringList &files)
             m_tk.activateDocumentWindow(window);
 }
 
-void MainLogic::setMenu(MenuItem item, bool visible)
+MenuState MainLogic::menuState() const
 {
-    m_menu[int(item)] = visible;
-    m_tk.setMenuItemVisible(item, visible);
+    MenuState state = m_menu;
+    if (DocumentWindow *window = m_tk.activeDocumentWindow()) {
+        state.active = window->kind();
+        state.canUndo = window->textBox().canUndo();
+        state.canRedo = window->textBox().canRedo();
+    }
+    return state;
+}
+
+void MainLogic::showMenus()
+{
+    m_tk.updateMenus(menuState());
 }
 
 void MainLogic::showError(const QString &text, const QString &title)
@@ -260,9 +264,9 @@ DocumentWindow *MainLogic::load(DocumentKind kind)
     m_recovery->track(window, JournalStart::fromText(kind, window->caption(), window->textBox().text()));
     m_tk.showDocumentWindow(window);
     File_Open();
-    setMenu(MenuItem::EditConvert, kind == DocumentKind::Text);
-    setMenu(MenuItem::FileLine4, false);
-    setMenu(MenuItem::FileInfo, false);
+    m_menu.lastKind = kind;
+    m_menu.information = false;
+    showMenus();
     return window;
 }
 
@@ -290,18 +294,14 @@ void MainLogic::File_Close()
 
 void MainLogic::Test_Files()
 {
-    // What needs a document: the File items that close, save and inform,
-    // and the Edit, View and Insert menus.
-    static constexpr MenuItem documentItems[] = {MenuItem::FileClose, MenuItem::FileSave, MenuItem::FileSaveAs,
-                                                 MenuItem::FileLine2, MenuItem::FileLine4, MenuItem::FileInfo,
-                                                 MenuItem::Edit,      MenuItem::View,      MenuItem::Insert};
-    if (m_openCount == 0) {
-        for (MenuItem item : documentItems)
-            setMenu(item, false);
-    } else if (m_openCount == 1) {
-        for (MenuItem item : documentItems)
-            setMenu(item, true);
-    }
+    // What needs a document (the File items that close, save and inform,
+    // and the Edit, View and Insert menus) goes with the last window and
+    // comes back with the first.
+    if (m_openCount == 0)
+        m_menu.documents = m_menu.information = false;
+    else if (m_openCount == 1)
+        m_menu.documents = m_menu.information = true;
+    showMenus();
 }
 
 void MainLogic::windowActivated(DocumentWindow *window)
@@ -310,9 +310,9 @@ void MainLogic::windowActivated(DocumentWindow *window)
         return;
     // Each kind tests its own prefix only.
     const bool untitled = IsUntitledCaption(window->caption(), window->kind());
-    setMenu(MenuItem::FileLine4, !untitled);
-    setMenu(MenuItem::FileInfo, !untitled);
-    setMenu(MenuItem::EditConvert, window->kind() == DocumentKind::Text);
+    m_menu.information = !untitled;
+    m_menu.lastKind = window->kind();
+    showMenus();
 }
 
 bool MainLogic::mayCloseWindow(DocumentWindow *window)
@@ -578,8 +578,8 @@ MainLogic::SaveOutcome MainLogic::save()
     m_files.insert(window, FileStamp::of(path));
     if (!titled) {
         window->setCaption(path);
-        setMenu(MenuItem::FileLine4, true);
-        setMenu(MenuItem::FileInfo, true);
+        m_menu.information = true;
+        showMenus();
     }
     // The file holds the text and the CR LF the save added.
     m_recovery->trackFileOrOwnCopy(window, JournalStart::fromFile(window->kind(), path, window->textBox().textSize()));
@@ -600,8 +600,8 @@ MainLogic::SaveOutcome MainLogic::saveAs()
     window->setCaption(path);
     // Reloaded from what was written, in the encoding it was written in.
     readFile(window, path, window->format().encoding);
-    setMenu(MenuItem::FileLine4, true);
-    setMenu(MenuItem::FileInfo, true);
+    m_menu.information = true;
+    showMenus();
     return SaveOutcome::Saved;
 }
 

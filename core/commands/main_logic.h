@@ -8,7 +8,6 @@
 #include <QHash>
 #include <QSet>
 
-#include <array>
 #include <memory>
 
 inline const QString kProductName = QStringLiteral("Kestrova Quillora");
@@ -78,7 +77,10 @@ public:
     const SettingsLine &settingsLine() const { return m_settingsLine; }
     qint32 textDocCounter() const { return m_textDocCounter; }
     qint32 htmlDocCounter() const { return m_htmlDocCounter; }
-    bool menuVisible(MenuItem item) const { return m_menu[int(item)]; }
+    // What the menus follow: the rules' part as the commands left it, and
+    // the active document window as it is now.
+    MenuState menuState() const;
+    bool menuVisible(MenuItem item) const { return MenuItemVisible(menuState(), item); }
     const QString &programDirectory() const { return m_programDirectory; }
 
     // New document windows (File and Window menus, start-up).
@@ -184,7 +186,8 @@ private:
     void declareEncoding(DocumentWindow *window, Encoding encoding);
     // The journal moved aside under the name it was left with, and the user told.
     void keepJournal(const QString &journal, const QString &leftName, const QString &document, const QString &reason);
-    void setMenu(MenuItem item, bool visible);
+    // The menus brought up to date with the state.
+    void showMenus();
     void showError(const QString &text, const QString &title = QStringLiteral("Ошибка"));
     void refuseSettingsFile();
     SaveOutcome write(DocumentWindow *window, const QString &path);
@@ -197,7 +200,8 @@ private:
     SettingsLine m_settingsLine;
     qint32 m_textDocCounter = 0;
     qint32 m_htmlDocCounter = 0;
-    std::array<bool, kMenuItemCount> m_menu;
+    // The rules' part of the menu state; menuState() adds the active window's.
+    MenuState m_menu;
     // Windows whose file could not be read whole: saving over that file would
     // replace it with what the window holds, so their Save asks for a name.
     QSet<DocumentWindow *> m_unread;

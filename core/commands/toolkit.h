@@ -3,52 +3,13 @@
 #include "document.h"
 #include "file_filter.h"
 #include "forms.h"
+#include "menu_state.h"
 
 #include <QList>
 #include <QString>
 
-#include <iterator>
 #include <memory>
 #include <optional>
-
-// The menu items whose visibility the program's rules change, each with the
-// objectName of the QAction that stands for it. One table: the enum's order,
-// the names and the count all come from here.
-enum class MenuItem {
-    FileClose,
-    FileLine2,
-    FileSave,
-    FileSaveAs,
-    FileLine4,
-    FileInfo,
-    Edit,
-    View,
-    Insert,
-    EditConvert,
-};
-struct MenuItemRow {
-    MenuItem item;
-    const char *objectName;
-};
-inline constexpr MenuItemRow kMenuItems[] = {
-    {MenuItem::FileClose, "mnuFileClose"}, {MenuItem::FileLine2, "mnuFileLine2"},
-    {MenuItem::FileSave, "mnuFileSave"},   {MenuItem::FileSaveAs, "mnuFileSaveAs"},
-    {MenuItem::FileLine4, "mnuFileLine4"}, {MenuItem::FileInfo, "mnuFileInfo"},
-    {MenuItem::Edit, "mnuEdit"},           {MenuItem::View, "mnuView"},
-    {MenuItem::Insert, "mnuInsert"},       {MenuItem::EditConvert, "mnuEditConvert"},
-};
-inline constexpr int kMenuItemCount = int(std::size(kMenuItems));
-consteval bool menuTableInEnumOrder()
-{
-    for (int i = 0; i < kMenuItemCount; ++i)
-        if (int(kMenuItems[i].item) != i)
-            return false;
-    return true;
-}
-static_assert(menuTableInEnumOrder(), "kMenuItems lists every MenuItem once, in enum order");
-
-// The objectName of the QAction that stands for the item.
-QString MenuItemName(MenuItem item);
 
 // What the program's logic asks of the window toolkit. The Qt main window
 // implements it; tests implement it with a scripted fake.
@@ -91,7 +52,9 @@ public:
     // Asks the window to close; it runs the close path. False when it stayed open.
     virtual bool closeDocumentWindow(DocumentWindow *window) = 0;
 
-    virtual void setMenuItemVisible(MenuItem item, bool visible) = 0;
+    // The menus as the state says: what they show and allow. Told whenever
+    // the logic's part of the state changes.
+    virtual void updateMenus(const MenuState &state) = 0;
 
     // A standing warning in the main window that takes no focus and no key
     // (the journal of unsaved edits cannot be written); an empty text takes it away.

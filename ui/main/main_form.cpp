@@ -232,9 +232,8 @@ void MainForm::createMenus()
     // active window: asked again after its edits, once they are made.
     m_undoState.setSingleShot(true);
     m_undoState.setInterval(0);
-    connect(&m_undoState, &QTimer::timeout, this, &MainForm::updateUndoActions);
-    connect(menus.value(QStringLiteral("mnuEdit")), &QMenu::aboutToShow, this, &MainForm::updateUndoActions);
-    updateUndoActions();
+    connect(&m_undoState, &QTimer::timeout, this, qOverload<>(&MainForm::updateMenus));
+    connect(menus.value(QStringLiteral("mnuEdit")), &QMenu::aboutToShow, this, qOverload<>(&MainForm::updateMenus));
 
     createFormatMenus(menus.value(QStringLiteral("mnuTool")));
     createPreview(menus.value(QStringLiteral("mnuView")));
@@ -257,6 +256,7 @@ void MainForm::createMenus()
             qFatal("no menu item %s", row.objectName);
         m_ruledActions[int(row.item)] = action;
     }
+    updateMenus();
 }
 
 void MainForm::createFormatMenus(QMenu *tools)
@@ -292,7 +292,10 @@ void MainForm::createFormatMenus(QMenu *tools)
         m_lineEndActions << action;
     }
     m_formatMenus = {encodings, lineEnds};
-    connect(tools, &QMenu::aboutToShow, this, &MainForm::updateFormatControls);
+    connect(tools, &QMenu::aboutToShow, this, [this] {
+        updateMenus();
+        updateFormatControls();
+    });
     updateFormatControls();
 }
 
@@ -305,8 +308,10 @@ void MainForm::createPreview(QMenu *view)
     connect(m_preview, &PreviewPane::closeRequested, m_previewAction, [this] { m_previewAction->setChecked(false); });
     m_preview->browser()->setOpener(&MainForm::openInWebBrowser);
     connect(m_preview->browser(), &PreviewBrowser::notice, this, [this](const QString &text) { statusBar()->showMessage(text, 10000); });
-    connect(view, &QMenu::aboutToShow, this, &MainForm::updateViewActions);
-    updateViewActions();
+    connect(view, &QMenu::aboutToShow, this, [this] {
+        updateMenus();
+        followInPreview();
+    });
 }
 
 void MainForm::showPreview(bool shown)
@@ -325,14 +330,10 @@ void MainForm::showPreview(bool shown)
     }
 }
 
-void MainForm::updateViewActions()
+void MainForm::followInPreview()
 {
-    DocumentForm *document = activeDocumentForm();
-    const bool html = document && document->kind() == DocumentKind::Html;
-    m_previewAction->setEnabled(html);
-    m_browserAction->setEnabled(html);
     if (!m_preview->isHidden())
-        m_preview->follow(document);
+        m_preview->follow(activeDocumentForm());
 }
 
 bool MainForm::openInWebBrowser(const QUrl &url)
@@ -360,14 +361,8 @@ void MainForm::createSpellingItem(QMenu *tools)
     item->setCheckable(true);
     item->setChecked(m_spelling->isEnabled());
     connect(item, &QAction::toggled, m_spelling, &Spelling::setEnabled);
-    // Without dictionaries the item says why it cannot be used.
-    const auto showAvailability = [this, item] {
-        const bool found = m_spelling->dictionariesFound();
-        item->setEnabled(found);
-        item->setStatusTip(found ? QString() : Spelling::missingDictionariesText());
-    };
-    showAvailability();
-    connect(m_spelling, &Spelling::availabilityChanged, this, showAvailability);
+    m_spellingAction = item;
+    connect(m_spelling, &Spelling::availabilityChanged, this, qOverload<>(&MainForm::updateMenus));
 
     // A failure to write spelling's files, told in the status bar: a label
     // takes no focus, so the typing goes on where it was.
@@ -388,8 +383,6 @@ void MainForm::createSpellingItem(QMenu *tools)
 void MainForm::updateFormatControls()
 {
     DocumentForm *document = activeDocumentForm();
-    for (QMenu *menu : m_formatMenus)
-        menu->setEnabled(document != nullptr);
     if (!document) {
         m_formatPanel->clear();
         m_formatPanel->hide();
@@ -593,7 +586,7 @@ DocumentWindow *MainForm::createDocumentWindow(DocumentKind kind)
     // Whether there is anything to undo is asked once the edit is made.
     connect(form->editor(), &SciEditor::edited, &m_undoState, qOverload<>(&QTimer::start));
     // A key of undo or redo right after a keystroke finds them up to date.
-    connect(form->editor(), &SciEditor::menuKeyComing, this, &MainForm::updateUndoActions);
+    connect(form->editor(), &SciEditor::menuKeyComing, this, qOverload<>(&MainForm::updateMenus));
     connect(form, &DocumentForm::formatChanged, this, [this, form] {
         if (form == activeDocumentForm())
             updateFormatControls();
@@ -635,9 +628,9 @@ void MainForm::subWindowActivated(QMdiSubWindow *sub)
     // Also emitted with none when the main window loses activation.
     if (sub)
         m_logic.windowActivated(static_cast<DocumentForm *>(sub->widget()));
-    updateUndoActions();
+    updateMenus();
     updateFormatControls();
-    updateViewActions();
+    followInPreview();
     if (m_findForm)
         m_findForm->refreshSoon();
 }
@@ -648,11 +641,34 @@ DocumentForm *MainForm::activeDocumentForm() const
     return sub ? static_cast<DocumentForm *>(sub->widget()) : nullptr;
 }
 
-void MainForm::updateUndoActions()
+void MainForm::updateMenus()
 {
-    DocumentForm *document = activeDocumentForm();
-    m_undo->setEnabled(document && document->textBox().canUndo());
-    m_redo->setEnabled(document && document->textBox().canRedo());
+    updateMenus(m_logic.menuState());
+}
+
+void MainForm::updateMenus(const MenuState &state)
+{
+    // The items are shown and hidden as the state changes; a refresh that
+    // changes nothing there (one comes before each key that may reach a
+    // menu) leaves them as they are.
+    for (const MenuItemRow &row : kMenuItems) {
+        const bool visible = MenuItemVisible(state, row.item);
+        if (!m_menusShown || MenuItemVisible(*m_menusShown, row.item) != visible)
+            m_ruledActions[int(row.item)]->setVisible(visible);
+    }
+    m_menusShown = state;
+    m_undo->setEnabled(state.canUndo);
+    m_redo->setEnabled(state.canRedo);
+    for (QMenu *menu : std::as_const(m_formatMenus))
+        menu->setEnabled(state.active.has_value());
+    // The page beside the documents and the browser are for HTML.
+    const bool html = state.active == DocumentKind::Html;
+    m_previewAction->setEnabled(html);
+    m_browserAction->setEnabled(html);
+    // Without dictionaries the spelling item says why it cannot be used.
+    const bool found = m_spelling->dictionariesFound();
+    m_spellingAction->setEnabled(found);
+    m_spellingAction->setStatusTip(found ? QString() : Spelling::missingDictionariesText());
 }
 
 void MainForm::findAgain(bool upward)
@@ -799,11 +815,6 @@ bool MainForm::closeDocumentWindow(DocumentWindow *window)
 {
     QMdiSubWindow *sub = subWindowOf(window);
     return !sub || sub->close();
-}
-
-void MainForm::setMenuItemVisible(MenuItem item, bool visible)
-{
-    m_ruledActions[int(item)]->setVisible(visible);
 }
 
 void MainForm::setRecoveryWarning(const QString &text)

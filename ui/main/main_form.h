@@ -55,7 +55,9 @@ public:
     void activateDocumentWindow(DocumentWindow *window) override;
     QList<DocumentWindow *> documentWindows() override;
     bool closeDocumentWindow(DocumentWindow *window) override;
-    void setMenuItemVisible(MenuItem item, bool visible) override;
+    // The menus as the state says: the one place that shows, hides, enables
+    // and disables their items.
+    void updateMenus(const MenuState &state) override;
     void setRecoveryWarning(const QString &text) override;
     std::optional<FontTagInput> askFontTag() override;
     std::optional<ParagraphInput> askParagraph() override;
@@ -81,6 +83,9 @@ public:
     PreviewPane *preview() const { return m_preview; }
 
     void showAbout();
+
+    // The menus brought up to date with the logic's state as it is now.
+    void updateMenus();
 
     // A page or file in the user's web browser; false when none could be started.
     static bool openInWebBrowser(const QUrl &url);
@@ -108,16 +113,16 @@ private:
     QMdiSubWindow *subWindowOf(DocumentWindow *window) const;
     void subWindowActivated(QMdiSubWindow *sub);
     DocumentForm *activeDocumentForm() const;
-    void updateUndoActions();
     // The Tools menu's encoding and line-end choices, after its own items.
     void createFormatMenus(QMenu *tools);
-    // The format choices and the status bar's panel follow the active document.
+    // The format choices' marks and the status bar's panel follow the active document.
     void updateFormatControls();
     // View's page beside the documents and its way to the web browser,
     // which only an HTML window has.
     void createPreview(QMenu *view);
     void showPreview(bool shown);
-    void updateViewActions();
+    // The page beside the documents, when shown, follows the active one.
+    void followInPreview();
     // The Tools menu's spelling item, after the format choices, and the
     // status bar's notice of spelling's failures.
     void createSpellingItem(QMenu *tools);
@@ -132,8 +137,10 @@ private:
     QAction *m_previewAction = nullptr;
     QAction *m_browserAction = nullptr;
     QMenu *m_windowMenu = nullptr;
-    // The actions the menu rules show and hide, by MenuItem.
+    // The actions the menu state shows and hides, by MenuItem.
     std::array<QAction *, kMenuItemCount> m_ruledActions{};
+    // The state they were last brought to; none before the first time.
+    std::optional<MenuState> m_menusShown;
     QList<QAction *> m_windowList;
     QAction *m_undo = nullptr;
     QAction *m_redo = nullptr;
@@ -146,4 +153,5 @@ private:
     QList<QAction *> m_lineEndActions;
     QList<QMenu *> m_formatMenus;
     Spelling *m_spelling = nullptr;
+    QAction *m_spellingAction = nullptr;
 };
