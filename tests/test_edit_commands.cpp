@@ -60,11 +60,10 @@ struct Editing : Program {
     {
         QList<std::pair<qint64, qint64>> found;
         SciEditor *e = editor();
-        e->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, 8);
         const qint64 length = e->textLength();
         for (qint64 at = 0; at < length;) {
-            const qint64 end = e->SendScintilla(QsciScintillaBase::SCI_INDICATOREND, 8, at);
-            if (e->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, 8, at))
+            const qint64 end = e->indicatorEnd(Indicator::SearchMatch, at);
+            if (e->indicatorValueAt(Indicator::SearchMatch, at))
                 found.append({at, end});
             if (end <= at)
                 break;

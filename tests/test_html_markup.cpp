@@ -47,7 +47,7 @@ struct Window {
         form.show();
     }
     void setText(const QByteArray &utf8) { form.textBox().setText(utf8); }
-    long styleAt(qint64 position) { return sci(editor, Sci::SCI_GETSTYLEAT, static_cast<unsigned long>(position)); }
+    long styleAt(qint64 position) { return editor->styleAt(position); }
     long endStyled() { return sci(editor, Sci::SCI_GETENDSTYLED); }
 
     // The text with the runs of the tag indicators shown: [ ] paired, { } unpaired.
@@ -58,11 +58,9 @@ struct Window {
         int paired = 0;
         int unpaired = 0;
         for (qsizetype at = 0; at <= text.size(); ++at) {
-            const auto value = [&](int indicator) {
-                return at < text.size() ? int(sci(editor, Sci::SCI_INDICATORVALUEAT, indicator, long(at))) : 0;
-            };
-            const int p = value(HtmlMarkup::kPairedIndicator);
-            const int u = value(HtmlMarkup::kUnpairedIndicator);
+            const auto value = [&](Indicator indicator) { return at < text.size() ? editor->indicatorValueAt(indicator, at) : 0; };
+            const int p = value(Indicator::PairedTag);
+            const int u = value(Indicator::UnpairedTag);
             if (paired && !p)
                 out += ']';
             if (unpaired && !u)
@@ -245,7 +243,7 @@ void TestHtmlMarkup::backgrounds()
     QCOMPARE(fore(Lexer::JavaScriptWord), hex(HtmlColour(HtmlRole::Script, background)));
     for (const int style : {int(Lexer::Default), int(Lexer::Tag), int(Lexer::HTMLComment), int(Lexer::JavaScriptDefault)})
         QCOMPARE(back(style), hex(background));
-    QCOMPARE(hex(rgbOf(sci(window.editor, Sci::SCI_INDICGETFORE, HtmlMarkup::kStyleSheetIndicator))),
+    QCOMPARE(hex(rgbOf(window.editor->indicatorFore(Indicator::StyleSheet))),
              hex(HtmlColour(HtmlRole::StyleSheet, background)));
 
     // Changed in the options: the colours follow.
@@ -316,7 +314,7 @@ void TestHtmlMarkup::styleSheetInSight()
     const auto marked = [&] {
         QList<qint64> positions;
         for (qint64 at = 0; at < text.size(); ++at)
-            if (sci(window.editor, Sci::SCI_INDICATORVALUEAT, HtmlMarkup::kStyleSheetIndicator, long(at)))
+            if (window.editor->indicatorValueAt(Indicator::StyleSheet, at))
                 positions << at;
         return positions;
     };

@@ -55,8 +55,7 @@ void dropText(SciEditor *editor, const QString &text, long at)
 {
     QMimeData data;
     data.setText(text);
-    const QPoint point(int(editor->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, at)) + 1,
-                       int(editor->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, at)) + 2);
+    const QPoint point = editor->pointFromPosition(at) + QPoint(1, 2);
     QWidget *view = editor->viewport();
     QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view, &enter);
@@ -635,8 +634,7 @@ private Q_SLOTS:
         QTest::keyClick(editor, Qt::Key_Home, Qt::ControlModifier);
         if (mouse) {
             const auto at = [editor](long pos) {
-                return QPoint(int(editor->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, pos)) + 1,
-                              int(editor->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, pos)) + 2);
+                return editor->pointFromPosition(pos) + QPoint(1, 2);
             };
             QWidget *view = editor->viewport();
             const QPoint from = at(1), to = at(7); // "a|bc" to "de|f"
@@ -751,7 +749,7 @@ private Q_SLOTS:
                 editor->setCursorPosition(0, 0);
                 QTest::keyClick(editor, Qt::Key_Delete);
             } else if (step == QLatin1String("Backspace")) {
-                editor->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+                editor->goToPosition(editor->textLength());
                 QTest::keyClick(editor, Qt::Key_Backspace);
             } else if (step == QLatin1String("drop")) {
                 dropText(editor, QStringLiteral("перетащено"), 0);
@@ -820,21 +818,19 @@ private Q_SLOTS:
         const QByteArray line = QStringLiteral("Съешь же ещё этих мягких французских булок\r\n").toUtf8();
         box.setText(line.repeated(2000));
         const long middle = 1000 * line.size() + 4; // after "Съ"
-        const auto send = [editor](unsigned int message, unsigned long w, const QByteArray &text) {
-            editor->SendScintilla(message, w, text.constData());
-        };
+        const auto insert = [editor](qint64 at, const QByteArray &text) { editor->replaceRange(at, at, text); };
         // The end of the character first, then its start before it: the gap
         // is left after the last insertion, here inside the character.
         const auto insertAroundGap = [&] {
-            send(QsciScintillaBase::SCI_INSERTTEXT, middle, inserted.mid(bytesBeforeGap));
-            send(QsciScintillaBase::SCI_INSERTTEXT, middle, inserted.left(bytesBeforeGap));
-            QCOMPARE(editor->SendScintilla(QsciScintillaBase::SCI_GETGAPPOSITION), middle + bytesBeforeGap);
+            insert(middle, inserted.mid(bytesBeforeGap));
+            insert(middle, inserted.left(bytesBeforeGap));
+            QCOMPARE(editor->gapPosition(), middle + bytesBeforeGap);
         };
         insertAroundGap();
         const QByteArray whole = box.textPieces().size() == 2 ? box.text() : QByteArray();
         QVERIFY(!whole.isEmpty());
         // Reading the whole text closed the gap: open it again.
-        editor->SendScintilla(QsciScintillaBase::SCI_DELETERANGE, middle, inserted.size());
+        editor->replaceRange(middle, middle + inserted.size(), {});
         insertAroundGap();
         const QList<QByteArrayView> pieces = box.textPieces();
         QCOMPARE(pieces.size(), 2);
@@ -852,8 +848,8 @@ private Q_SLOTS:
 
         // A character the code page lacks, after the gap: named by its line
         // and column in the whole text.
-        send(QsciScintillaBase::SCI_INSERTTEXT, 1500 * line.size() + inserted.size() + 4, QByteArray("\xe4\xb8\xad"));
-        editor->SendScintilla(QsciScintillaBase::SCI_DELETERANGE, middle, inserted.size());
+        insert(1500 * line.size() + inserted.size() + 4, QByteArray("\xe4\xb8\xad"));
+        editor->replaceRange(middle, middle + inserted.size(), {});
         insertAroundGap();
         const WriteResult refused = WriteDocument(path, box.textPieces());
         QCOMPARE(refused.status, WriteResult::Status::Unencodable);
@@ -898,10 +894,10 @@ private Q_SLOTS:
             QCoreApplication::processEvents();
             QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
         } else if (action == QLatin1String("undo of a paste over a selection")) {
-            editor->SendScintilla(QsciScintillaBase::SCI_SETSEL, 0, privet);
+            editor->setSelectionRange(0, privet);
             p.action("mnuEditInsert")->trigger();
         } else if (action.endsWith(QLatin1String("selection")) || action.startsWith(QLatin1String("cut"))) {
-            editor->SendScintilla(QsciScintillaBase::SCI_SETSEL, 0, privet);
+            editor->setSelectionRange(0, privet);
         }
         QCoreApplication::processEvents();
         const QByteArray before = box.text();
@@ -958,7 +954,7 @@ private Q_SLOTS:
         QTest::keyClick(editor, Qt::Key_Backspace);
         QApplication::clipboard()->setText(QStringLiteral("вставка\nв две строки"));
         p.action("mnuEditInsert")->trigger();
-        editor->SendScintilla(QsciScintillaBase::SCI_SETSEL, 0, 6);
+        editor->setSelectionRange(0, 6);
         p.action("mnuInsertBold")->trigger();
         editor->undo();
         editor->redo();

@@ -214,7 +214,7 @@ private Q_SLOTS:
         SciEditor *editor = window->editor();
         editor->setFocus();
         const qint64 end = editor->textLength();
-        editor->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(end - 20));
+        editor->goToPosition(end - 20);
         typeText(editor, QStringLiteral("добавлено"));
         // Each key restarts the wait: one page for the whole word.
         QTRY_COMPARE_WITH_TIMEOUT(drawn.size(), 2, 5000);
@@ -467,7 +467,7 @@ private Q_SLOTS:
         QCOMPARE(drawn.size(), 0);
 
         SciEditor *editor = window->editor();
-        editor->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 13);
+        editor->goToPosition(13);
         typeText(editor, QStringLiteral("вставка"));
         QTest::qWait(PreviewPane::kFollowDelayMs * 3);
         QCOMPARE(drawn.size(), 0);
@@ -477,7 +477,7 @@ private Q_SLOTS:
         QVERIFY(pageText(p).startsWith(QStringLiteral("вставка")));
 
         // Cut below the limit, it follows the text again.
-        editor->SendScintilla(QsciScintillaBase::SCI_SETSEL, 100, editor->textLength() - 40);
+        editor->setSelectionRange(100, editor->textLength() - 40);
         editor->removeSelectedText();
         QTRY_COMPARE_WITH_TIMEOUT(drawn.size(), 2, 5000);
         QCOMPARE(pane(p)->note(), QString());

@@ -135,9 +135,9 @@ void TestSpellMarks::underlines()
     QVERIFY(p.spelling().isReady());
     DocumentForm *window = p.open(DocumentKind(kind), text);
     QTRY_COMPARE_WITH_TIMEOUT(markedWords(window), marked, 5000);
-    // The underline is the red squiggle of indicator 12.
-    QCOMPARE(window->editor()->SendScintilla(Sci::SCI_INDICGETSTYLE, SpellMarks::kIndicator), long(Sci::INDIC_SQUIGGLEPIXMAP));
-    const long bgr = window->editor()->SendScintilla(Sci::SCI_INDICGETFORE, SpellMarks::kIndicator);
+    // The underline is the red squiggle of its own indicator.
+    QCOMPARE(window->editor()->indicatorStyle(Indicator::Spelling), int(Sci::INDIC_SQUIGGLEPIXMAP));
+    const long bgr = window->editor()->indicatorFore(Indicator::Spelling);
     QVERIFY2((bgr & 0xFF) > 0xC0 && ((bgr >> 8) & 0xFF) < 0x40 && ((bgr >> 16) & 0xFF) < 0x40,
              qPrintable(QString::number(bgr, 16)));
 }

@@ -71,9 +71,9 @@ void SciTextTracker::startTracking()
 {
     if (m_tracking)
         return;
-    // What the editor still holds back happened before: the index, built
-    // from the text when first needed, has it.
-    m_editor->settleEdits();
+    // The editor has told every edit by the time its calls return: what
+    // came before is in the text that the index is built from when first
+    // needed, and is not heard again.
     m_tracking = true;
     m_editConnection = connect(m_editor, &SciEditor::edited, this, &SciTextTracker::edited);
     m_updateConnection = connect(m_editor, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) { scheduleFlush(); });
@@ -96,8 +96,8 @@ void SciTextTracker::stopTracking()
 
 TextIndex &SciTextTracker::index()
 {
-    // Every edit made so far, heard before the index answers.
-    m_editor->settleEdits();
+    // Every edit made so far is heard before the index answers: the editor
+    // tells each before its calls return, and before anything is read.
     // Without tracking nothing keeps the index up to date: it is counted for
     // each question.
     if (!m_tracking)
@@ -165,7 +165,6 @@ void SciTextTracker::flush()
     m_flushQueued = false;
     if (!m_tracking)
         return;
-    m_editor->settleEdits();
     if (m_bulk) {
         QAccessibleTextUpdateEvent event(m_editor, 0, QString(), QString());
         SciAccessible::sendEvent(&event);

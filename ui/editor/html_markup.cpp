@@ -20,27 +20,27 @@ QColor colour(quint32 rgb)
 
 HtmlMarkup::HtmlMarkup(SciEditor &editor) : m_editor(editor)
 {
-    m_editor.SendScintilla(Sci::SCI_SETLEXER, Sci::SCLEX_HTML);
+    m_editor.setLexerId(Sci::SCLEX_HTML);
     // The lexer takes a declaration it has no word for as a mistake: its
     // words for <!DOCTYPE> and the like. Element and attribute names are
     // given none, so that every name is a tag's or an attribute's.
-    m_editor.SendScintilla(Sci::SCI_SETKEYWORDS, 5, "ELEMENT DOCTYPE ATTLIST ENTITY NOTATION");
+    m_editor.setKeyWords(5, "ELEMENT DOCTYPE ATTLIST ENTITY NOTATION");
     // What is in sight is coloured before it is drawn, as far as a few
     // milliseconds reach, and the rest of the way to it while the program is
     // idle; text out of sight waits until it comes into sight. Colouring on
     // past the view would lex the rest of the document again after every
     // keystroke: all at once right after an open of 50 MB (1.8 s), and at
     // each key in 10 MB (190 ms), or in slices while idle (a key's p95 31 ms).
-    m_editor.SendScintilla(Sci::SCI_SETIDLESTYLING, Sci::SC_IDLESTYLING_TOVISIBLE);
+    m_editor.setIdleStyling(Sci::SC_IDLESTYLING_TOVISIBLE);
 
-    m_editor.SendScintilla(Sci::SCI_INDICSETSTYLE, kPairedIndicator, Sci::INDIC_ROUNDBOX);
-    m_editor.SendScintilla(Sci::SCI_INDICSETSTYLE, kUnpairedIndicator, Sci::INDIC_STRAIGHTBOX);
-    for (const int indicator : {kPairedIndicator, kUnpairedIndicator}) {
-        m_editor.SendScintilla(Sci::SCI_INDICSETALPHA, indicator, 70);
-        m_editor.SendScintilla(Sci::SCI_INDICSETOUTLINEALPHA, indicator, 220);
-        m_editor.SendScintilla(Sci::SCI_INDICSETUNDER, indicator, 1);
+    m_editor.setIndicatorStyle(Indicator::PairedTag, Sci::INDIC_ROUNDBOX);
+    m_editor.setIndicatorStyle(Indicator::UnpairedTag, Sci::INDIC_STRAIGHTBOX);
+    for (const Indicator indicator : {Indicator::PairedTag, Indicator::UnpairedTag}) {
+        m_editor.setIndicatorAlpha(indicator, 70);
+        m_editor.setIndicatorOutlineAlpha(indicator, 220);
+        m_editor.setIndicatorUnder(indicator, true);
     }
-    m_editor.SendScintilla(Sci::SCI_INDICSETSTYLE, kStyleSheetIndicator, Sci::INDIC_TEXTFORE);
+    m_editor.setIndicatorStyle(Indicator::StyleSheet, Sci::INDIC_TEXTFORE);
     // Black on white until the window's font says otherwise.
     applyColours(DisplayFont{});
 
@@ -73,28 +73,26 @@ void HtmlMarkup::applyColours(const DisplayFont &font)
             continue;
         const std::optional<HtmlRole> role = HtmlStyleRole(style);
         const quint32 fore = role ? HtmlColour(*role, background) : font.foreground;
-        m_editor.SendScintilla(Sci::SCI_STYLESETFORE, static_cast<unsigned long>(style), colour(fore));
-        m_editor.SendScintilla(Sci::SCI_STYLESETBACK, static_cast<unsigned long>(style), colour(background));
+        m_editor.setStyleFore(style, colour(fore));
+        m_editor.setStyleBack(style, colour(background));
     }
-    m_editor.SendScintilla(Sci::SCI_INDICSETFORE, kPairedIndicator, colour(HtmlColour(HtmlRole::PairedTag, background)));
-    m_editor.SendScintilla(Sci::SCI_INDICSETFORE, kUnpairedIndicator,
-                           colour(HtmlColour(HtmlRole::UnpairedTag, background)));
-    m_editor.SendScintilla(Sci::SCI_INDICSETFORE, kStyleSheetIndicator,
-                           colour(HtmlColour(HtmlRole::StyleSheet, background)));
+    m_editor.setIndicatorFore(Indicator::PairedTag, colour(HtmlColour(HtmlRole::PairedTag, background)));
+    m_editor.setIndicatorFore(Indicator::UnpairedTag, colour(HtmlColour(HtmlRole::UnpairedTag, background)));
+    m_editor.setIndicatorFore(Indicator::StyleSheet, colour(HtmlColour(HtmlRole::StyleSheet, background)));
 }
 
-void HtmlMarkup::fill(int indicator, qint64 start, qint64 end)
+void HtmlMarkup::fill(Indicator indicator, qint64 start, qint64 end)
 {
     if (end <= start)
         return;
-    m_editor.SendScintilla(Sci::SCI_SETINDICATORCURRENT, indicator);
-    m_editor.SendScintilla(Sci::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start), long(end - start));
+    m_editor.setIndicatorCurrent(indicator);
+    m_editor.indicatorFillRange(start, end - start);
 }
 
-void HtmlMarkup::clear(int indicator)
+void HtmlMarkup::clear(Indicator indicator)
 {
-    m_editor.SendScintilla(Sci::SCI_SETINDICATORCURRENT, indicator);
-    m_editor.SendScintilla(Sci::SCI_INDICATORCLEARRANGE, 0, long(m_editor.textLength()));
+    m_editor.setIndicatorCurrent(indicator);
+    m_editor.indicatorClearRange(0, m_editor.textLength());
 }
 
 void HtmlMarkup::updateTagMarks()
@@ -108,18 +106,18 @@ void HtmlMarkup::updateTagMarks()
         return;
     m_match = match;
     m_matchEdits = m_edits;
-    clear(kPairedIndicator);
-    clear(kUnpairedIndicator);
+    clear(Indicator::PairedTag);
+    clear(Indicator::UnpairedTag);
     // The '<' (and '/') with the name: the attributes are left unmarked.
     switch (match.pairing) {
     case TagPairing::Paired:
-        fill(kPairedIndicator, match.partner.start, match.partner.nameEnd);
+        fill(Indicator::PairedTag, match.partner.start, match.partner.nameEnd);
         [[fallthrough]];
     case TagPairing::Single:
-        fill(kPairedIndicator, match.tag.start, match.tag.nameEnd);
+        fill(Indicator::PairedTag, match.tag.start, match.tag.nameEnd);
         break;
     case TagPairing::Unpaired:
-        fill(kUnpairedIndicator, match.tag.start, match.tag.nameEnd);
+        fill(Indicator::UnpairedTag, match.tag.start, match.tag.nameEnd);
         break;
     case TagPairing::None:
         break;
@@ -137,7 +135,7 @@ void HtmlMarkup::updateStyleSheetMarks()
         return;
     m_sheets = sheets;
     m_sheetEdits = m_edits;
-    clear(kStyleSheetIndicator);
+    clear(Indicator::StyleSheet);
     for (const auto &[start, end] : sheets)
-        fill(kStyleSheetIndicator, start, end);
+        fill(Indicator::StyleSheet, start, end);
 }

@@ -9,6 +9,7 @@
 #include <utility>
 
 class SciEditor;
+enum class Indicator : int;
 struct DisplayFont;
 
 // The markup of an HTML window in colour, and the tag at the caret marked
@@ -23,10 +24,6 @@ public:
     // The editor's document must keep styles (SciEditor made for HTML).
     explicit HtmlMarkup(SciEditor &editor);
 
-    // The marks, on the editor's container indicators (the search's is 8).
-    static constexpr int kPairedIndicator = 9;
-    static constexpr int kUnpairedIndicator = 10;
-    static constexpr int kStyleSheetIndicator = 11;
     // How long the caret rests before its tag is looked at, so that a key
     // held down does not search at every step.
     static constexpr int kTagDelayMs = 30;
@@ -47,8 +44,8 @@ public:
     const QList<std::pair<qint64, qint64>> &styleSheets() const { return m_sheets; }
 
 private:
-    void fill(int indicator, qint64 start, qint64 end);
-    void clear(int indicator);
+    void fill(Indicator indicator, qint64 start, qint64 end);
+    void clear(Indicator indicator);
 
     SciEditor &m_editor;
     QTimer m_tagTimer;

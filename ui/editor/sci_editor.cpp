@@ -2,6 +2,7 @@
 
 #include "utf8.h"
 
+#include <QColor>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -100,34 +101,42 @@ SciEditor::SciEditor(DocumentKind kind, QWidget *parent) : QsciScintilla(parent)
 
 long SciEditor::send(unsigned int message, unsigned long wParam, long lParam)
 {
+    settle();
     const long result = SendScintilla(message, wParam, lParam);
-    settleEdits();
+    settle();
     return result;
+}
+
+long SciEditor::query(unsigned int message, unsigned long wParam, long lParam) const
+{
+    settle();
+    return SendScintilla(message, wParam, lParam);
 }
 
 qint64 SciEditor::textLength() const
 {
-    return SendScintilla(SCI_GETLENGTH);
+    return query(SCI_GETLENGTH);
 }
 
 const char *SciEditor::characterPointer() const
 {
+    settle();
     return static_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
 }
 
 const char *SciEditor::rangePointer(qint64 start, qint64 length) const
 {
-    return reinterpret_cast<const char *>(SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), long(length)));
+    return reinterpret_cast<const char *>(query(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), long(length)));
 }
 
 qint64 SciEditor::gapPosition() const
 {
-    return SendScintilla(SCI_GETGAPPOSITION);
+    return query(SCI_GETGAPPOSITION);
 }
 
 char SciEditor::byteAt(qint64 position) const
 {
-    return char(SendScintilla(SCI_GETCHARAT, static_cast<unsigned long>(position)));
+    return char(query(SCI_GETCHARAT, static_cast<unsigned long>(position)));
 }
 
 QByteArray SciEditor::textRange(qint64 start, qint64 end) const
@@ -136,6 +145,7 @@ QByteArray SciEditor::textRange(qint64 start, qint64 end) const
         return {};
     // Room for the NUL the widget writes after the bytes.
     QByteArray bytes(end - start + 1, Qt::Uninitialized);
+    settle();
     SendScintilla(SCI_GETTEXTRANGE, long(start), long(end), bytes.data());
     bytes.chop(1);
     return bytes;
@@ -160,29 +170,29 @@ qint64 SciEditor::characterStart(qint64 position, qint64 floor) const
 
 qint64 SciEditor::positionAfter(qint64 position) const
 {
-    return SendScintilla(SCI_POSITIONAFTER, static_cast<unsigned long>(position));
+    return query(SCI_POSITIONAFTER, static_cast<unsigned long>(position));
 }
 
 qint64 SciEditor::lineFromPosition(qint64 position) const
 {
-    return SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
+    return query(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
 }
 
 qint64 SciEditor::positionFromLine(qint64 line) const
 {
-    return SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    return query(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
 }
 
 qint64 SciEditor::lineCount() const
 {
-    return SendScintilla(SCI_GETLINECOUNT);
+    return query(SCI_GETLINECOUNT);
 }
 
 void SciEditor::goToLine(qint64 line)
 {
-    const qint64 first = SendScintilla(SCI_GETFIRSTVISIBLELINE);
-    const qint64 shown = SendScintilla(SCI_LINESONSCREEN);
-    const qint64 visible = SendScintilla(SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(line));
+    const qint64 first = query(SCI_GETFIRSTVISIBLELINE);
+    const qint64 shown = query(SCI_LINESONSCREEN);
+    const qint64 visible = query(SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(line));
     if (visible < first || visible >= first + shown)
         send(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(std::max<qint64>(0, visible - shown / 2)));
     goToPosition(positionFromLine(line));
@@ -190,60 +200,37 @@ void SciEditor::goToLine(qint64 line)
 
 std::pair<qint64, qint64> SciEditor::visibleRange() const
 {
-    const qint64 first = SendScintilla(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(SendScintilla(SCI_GETFIRSTVISIBLELINE)));
-    const qint64 last = first + SendScintilla(SCI_LINESONSCREEN) + 1;
+    const qint64 first = query(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(query(SCI_GETFIRSTVISIBLELINE)));
+    const qint64 last = first + query(SCI_LINESONSCREEN) + 1;
     const qint64 from = positionFromLine(first);
     const qint64 to = last >= lineCount() ? textLength()
-                                          : qint64(SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(last)));
+                                          : qint64(query(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(last)));
     return {std::max<qint64>(0, from), std::max(from, to)};
 }
 
-namespace {
-// The indicator that marks a search's matches; the ones below 8 are the lexers'.
-constexpr int kSearchIndicator = 8;
-} // namespace
-
-void SciEditor::showSearchMatches(qint64 from, qint64 to, const QList<std::pair<qint64, qint64>> &matches)
+qint64 SciEditor::positionFromPoint(const QPoint &point) const
 {
-    static constexpr long kMatchColour = 0x00C8FF; // amber, as BGR
-    SendScintilla(SCI_INDICSETSTYLE, kSearchIndicator, INDIC_ROUNDBOX);
-    SendScintilla(SCI_INDICSETFORE, kSearchIndicator, kMatchColour);
-    SendScintilla(SCI_INDICSETALPHA, kSearchIndicator, 90);
-    SendScintilla(SCI_INDICSETUNDER, kSearchIndicator, 1);
-    SendScintilla(SCI_SETINDICATORCURRENT, kSearchIndicator);
-    const qint64 length = textLength();
-    from = std::clamp<qint64>(from, 0, length);
-    to = std::clamp<qint64>(to, from, length);
-    SendScintilla(SCI_INDICATORCLEARRANGE, static_cast<unsigned long>(from), long(to - from));
-    for (const auto &[start, end] : matches)
-        if (start >= from && end <= to && end > start)
-            SendScintilla(SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start), long(end - start));
-}
-
-void SciEditor::clearSearchMatches()
-{
-    SendScintilla(SCI_SETINDICATORCURRENT, kSearchIndicator);
-    SendScintilla(SCI_INDICATORCLEARRANGE, 0, long(textLength()));
+    return query(SCI_POSITIONFROMPOINT, static_cast<unsigned long>(point.x()), long(point.y()));
 }
 
 qint64 SciEditor::currentPosition() const
 {
-    return SendScintilla(SCI_GETCURRENTPOS);
+    return query(SCI_GETCURRENTPOS);
 }
 
 qint64 SciEditor::anchorPosition() const
 {
-    return SendScintilla(SCI_GETANCHOR);
+    return query(SCI_GETANCHOR);
 }
 
 qint64 SciEditor::selectionStart() const
 {
-    return SendScintilla(SCI_GETSELECTIONSTART);
+    return query(SCI_GETSELECTIONSTART);
 }
 
 qint64 SciEditor::selectionEnd() const
 {
-    return SendScintilla(SCI_GETSELECTIONEND);
+    return query(SCI_GETSELECTIONEND);
 }
 
 void SciEditor::setSelectionRange(qint64 anchor, qint64 caret)
@@ -263,13 +250,13 @@ void SciEditor::goToPosition(qint64 position)
 
 QPoint SciEditor::pointFromPosition(qint64 position) const
 {
-    return QPoint(int(SendScintilla(SCI_POINTXFROMPOSITION, 0, long(position))),
-                  int(SendScintilla(SCI_POINTYFROMPOSITION, 0, long(position))));
+    return QPoint(int(query(SCI_POINTXFROMPOSITION, 0, long(position))),
+                  int(query(SCI_POINTYFROMPOSITION, 0, long(position))));
 }
 
 qint64 SciEditor::positionFromPointClose(const QPoint &point) const
 {
-    return SendScintilla(SCI_CHARPOSITIONFROMPOINTCLOSE, static_cast<unsigned long>(point.x()), long(point.y()));
+    return query(SCI_CHARPOSITIONFROMPOINTCLOSE, static_cast<unsigned long>(point.x()), long(point.y()));
 }
 
 void SciEditor::scrollRange(qint64 secondary, qint64 primary)
@@ -304,7 +291,7 @@ void SciEditor::allocate(qint64 bytes)
 
 bool SciEditor::undoCollection() const
 {
-    return SendScintilla(SCI_GETUNDOCOLLECTION) != 0;
+    return query(SCI_GETUNDOCOLLECTION) != 0;
 }
 
 void SciEditor::setUndoCollection(bool collect)
@@ -330,6 +317,104 @@ void SciEditor::setDefaultStyle(const QFont &font)
     send(SCI_STYLESETITALIC, STYLE_DEFAULT, font.italic());
     send(SCI_STYLESETUNDERLINE, STYLE_DEFAULT, font.underline());
     send(SCI_STYLECLEARALL);
+}
+
+void SciEditor::setLexerId(int lexer)
+{
+    send(SCI_SETLEXER, static_cast<unsigned long>(lexer));
+}
+
+void SciEditor::setKeyWords(int set, const char *words)
+{
+    send(SCI_SETKEYWORDS, static_cast<unsigned long>(set), reinterpret_cast<long>(words));
+}
+
+void SciEditor::setIdleStyling(int mode)
+{
+    send(SCI_SETIDLESTYLING, static_cast<unsigned long>(mode));
+}
+
+void SciEditor::setStyleFore(int style, const QColor &colour)
+{
+    settle();
+    SendScintilla(SCI_STYLESETFORE, static_cast<unsigned long>(style), colour);
+}
+
+void SciEditor::setStyleBack(int style, const QColor &colour)
+{
+    settle();
+    SendScintilla(SCI_STYLESETBACK, static_cast<unsigned long>(style), colour);
+}
+
+int SciEditor::styleAt(qint64 position) const
+{
+    return int(query(SCI_GETSTYLEAT, static_cast<unsigned long>(position)));
+}
+
+void SciEditor::setIndicatorStyle(Indicator indicator, int style)
+{
+    send(SCI_INDICSETSTYLE, static_cast<unsigned long>(indicator), style);
+}
+
+int SciEditor::indicatorStyle(Indicator indicator) const
+{
+    return int(query(SCI_INDICGETSTYLE, static_cast<unsigned long>(indicator)));
+}
+
+void SciEditor::setIndicatorFore(Indicator indicator, const QColor &colour)
+{
+    settle();
+    SendScintilla(SCI_INDICSETFORE, static_cast<unsigned long>(indicator), colour);
+}
+
+long SciEditor::indicatorFore(Indicator indicator) const
+{
+    return query(SCI_INDICGETFORE, static_cast<unsigned long>(indicator));
+}
+
+void SciEditor::setIndicatorAlpha(Indicator indicator, int alpha)
+{
+    send(SCI_INDICSETALPHA, static_cast<unsigned long>(indicator), alpha);
+}
+
+void SciEditor::setIndicatorOutlineAlpha(Indicator indicator, int alpha)
+{
+    send(SCI_INDICSETOUTLINEALPHA, static_cast<unsigned long>(indicator), alpha);
+}
+
+void SciEditor::setIndicatorUnder(Indicator indicator, bool under)
+{
+    send(SCI_INDICSETUNDER, static_cast<unsigned long>(indicator), under);
+}
+
+void SciEditor::setIndicatorCurrent(Indicator indicator)
+{
+    send(SCI_SETINDICATORCURRENT, static_cast<unsigned long>(indicator));
+}
+
+void SciEditor::indicatorFillRange(qint64 start, qint64 length)
+{
+    send(SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start), long(length));
+}
+
+void SciEditor::indicatorClearRange(qint64 start, qint64 length)
+{
+    send(SCI_INDICATORCLEARRANGE, static_cast<unsigned long>(start), long(length));
+}
+
+int SciEditor::indicatorValueAt(Indicator indicator, qint64 position) const
+{
+    return int(query(SCI_INDICATORVALUEAT, static_cast<unsigned long>(indicator), long(position)));
+}
+
+qint64 SciEditor::indicatorStart(Indicator indicator, qint64 position) const
+{
+    return query(SCI_INDICATORSTART, static_cast<unsigned long>(indicator), long(position));
+}
+
+qint64 SciEditor::indicatorEnd(Indicator indicator, qint64 position) const
+{
+    return query(SCI_INDICATOREND, static_cast<unsigned long>(indicator), long(position));
 }
 
 void SciEditor::modified(int position, int type, int length)

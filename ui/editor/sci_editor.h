@@ -7,7 +7,26 @@
 #include <QByteArrayView>
 #include <QList>
 
+class QColor;
 class QMenu;
+
+// The editor's indicators: marks drawn over runs of text, each number one
+// kind of mark. Scintilla keeps 0 to 7 for the lexers (the HTML lexer draws
+// its own there), 8 (INDIC_CONTAINER) to 31 for the program, and 32 to 35
+// for the input method's composition: ours start at 8, one apiece, and a
+// new kind takes the next free number below 32. An indicator drawn over
+// another draws on top, so the order also says what shows through what.
+enum class Indicator : int {
+    // The matches of a search in sight, while the find window is open.
+    SearchMatch = 8,
+    // An HTML tag at the caret and its partner, or a tag alone; under the text.
+    PairedTag = 9,
+    UnpairedTag = 10,
+    // The contents of <style>, which the HTML lexer leaves as plain text.
+    StyleSheet = 11,
+    // A misspelt word's wavy underline, over all of the above.
+    Spelling = 12,
+};
 
 // The editing widget of a document window, set up so that an edit costs the
 // same in a small and in a huge document (no accessibility walk over the
@@ -71,10 +90,9 @@ public:
     // The bytes shown in the view now, from the start of its first line to
     // the end of its last.
     std::pair<qint64, qint64> visibleRange() const;
-    // The matches of a search drawn over the text from `from` to `to`: those
-    // drawn there before are cleared, these ranges drawn.
-    void showSearchMatches(qint64 from, qint64 to, const QList<std::pair<qint64, qint64>> &matches);
-    void clearSearchMatches();
+    // The character at the point of the viewport, or the nearest one on its
+    // line; the line past the text gives the end.
+    qint64 positionFromPoint(const QPoint &point) const;
 
     qint64 currentPosition() const;
     qint64 anchorPosition() const;
@@ -106,12 +124,36 @@ public:
     // The face, size, weight, slant and underline of every style.
     void setDefaultStyle(const QFont &font);
 
-    // Tells the insertion announced last, if it is not told yet (its bytes
-    // are in the buffer by now). Every path that can insert calls this once
-    // it is done, so that listeners hear of an edit before control returns to
-    // the event loop; a call queued when the insertion is announced catches
-    // any path missed.
-    void settleEdits();
+    // Colouring by one of Scintilla's own lexers (SCLEX_*), and the word
+    // lists it is given (set: the list's number, as the lexer names them).
+    void setLexerId(int lexer);
+    void setKeyWords(int set, const char *words);
+    // How far colouring goes while the program is idle (SC_IDLESTYLING_*).
+    void setIdleStyling(int mode);
+    void setStyleFore(int style, const QColor &colour);
+    void setStyleBack(int style, const QColor &colour);
+    // The style byte of the text at position (0 where the document keeps none).
+    int styleAt(qint64 position) const;
+
+    // How each indicator is drawn: its INDIC_* shape, colour, the opacity of
+    // its fill and of its outline (0-255), and under or over the text.
+    void setIndicatorStyle(Indicator indicator, int style);
+    int indicatorStyle(Indicator indicator) const;
+    void setIndicatorFore(Indicator indicator, const QColor &colour);
+    // As the widget keeps it: red in the low byte (BGR).
+    long indicatorFore(Indicator indicator) const;
+    void setIndicatorAlpha(Indicator indicator, int alpha);
+    void setIndicatorOutlineAlpha(Indicator indicator, int alpha);
+    void setIndicatorUnder(Indicator indicator, bool under);
+    // The indicator that indicatorFillRange and indicatorClearRange draw.
+    void setIndicatorCurrent(Indicator indicator);
+    void indicatorFillRange(qint64 start, qint64 length);
+    void indicatorClearRange(qint64 start, qint64 length);
+    // Whether the indicator covers the byte at position (0: not), and where
+    // the run of it (or of its absence) that holds position starts and ends.
+    int indicatorValueAt(Indicator indicator, qint64 position) const;
+    qint64 indicatorStart(Indicator indicator, qint64 position) const;
+    qint64 indicatorEnd(Indicator indicator, qint64 position) const;
 
     // The context menu's items for the text at position (-1: none there):
     // first those that listeners of contextMenuOpening() add, then the
@@ -156,8 +198,25 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    // Sends a message; a change of the text it made is told before this returns.
+    // Sends a message that may change something; whatever edit is held back
+    // is told first, and a change of the text it made before this returns.
     long send(unsigned int message, unsigned long wParam = 0, long lParam = 0);
+    // Sends a message that only reads, once every edit made so far is told:
+    // a listener that reads back hears of them before it learns anything
+    // that they changed.
+    long query(unsigned int message, unsigned long wParam = 0, long lParam = 0) const;
+    // Tells the insertion announced last, if it is not told yet (its bytes
+    // are in the buffer by now). Every path that can insert calls this once
+    // it is done, and every read first, so that listeners hear of an edit
+    // before control returns to the event loop and before anyone reads the
+    // text it changed; a call queued when the insertion is announced catches
+    // any path missed. Nothing held back (nearly always): one comparison.
+    void settle() const
+    {
+        if (m_insertAt >= 0)
+            const_cast<SciEditor *>(this)->settleEdits();
+    }
+    void settleEdits();
     // A key of a menu of the editor's window.
     bool isMenuKey(const QKeyEvent *event) const;
     // A character typed with Alt held: no text, the menus' access keys.

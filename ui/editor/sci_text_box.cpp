@@ -163,18 +163,18 @@ qsizetype SciTextBox::textSize() const
 
 void SciTextBox::setEditHook(EditHook hook)
 {
-    // An insertion not yet told belongs to the hook that was set when it was made.
-    m_editor.settleEdits();
+    // The editor has told every edit by the time its calls return: what was
+    // made before belongs to the hook that was set then.
     m_hook = std::move(hook);
 }
 
 bool SciTextBox::replayEdit(qint64 position, qint64 removed, QByteArrayView inserted)
 {
+    // Read before the replay is kept from the hook: a user's edit not yet
+    // told is told first, and is the hook's.
     const qint64 length = m_editor.textLength();
     if (!EditFits(length, position, removed))
         return false;
-    // A user's edit not yet told is the hook's, the replay is not.
-    m_editor.settleEdits();
     m_loading = true;
     const bool collecting = m_editor.undoCollection();
     m_editor.setUndoCollection(false);
@@ -187,12 +187,13 @@ bool SciTextBox::replayEdit(qint64 position, qint64 removed, QByteArrayView inse
 
 void SciTextBox::beginLoad(qsizetype expectedBytes)
 {
-    m_editor.settleEdits();
+    // Before the load is kept from the hook: a user's edit not yet told is
+    // told by the editor's first call, and is the hook's.
+    m_editor.setUndoCollection(false);
     m_loading = true;
     // A long load lets the window draw its progress: not the half-read text,
     // which would be laid out again at every piece.
     m_editor.setUpdatesEnabled(false);
-    m_editor.setUndoCollection(false);
     m_editor.clearAll();
     m_editor.allocate(expectedBytes + expectedBytes / 16 + 1024);
 }

@@ -42,8 +42,8 @@ SpellMarks::SpellMarks(SciEditor &editor, DocumentKind kind) : m_editor(editor),
 {
     // The pixmap form of the wavy line: drawn a line at a time, not a
     // stroke at a time.
-    m_editor.SendScintilla(Sci::SCI_INDICSETSTYLE, kIndicator, Sci::INDIC_SQUIGGLEPIXMAP);
-    m_editor.SendScintilla(Sci::SCI_INDICSETFORE, kIndicator, QColor(0xE0, 0x10, 0x10));
+    m_editor.setIndicatorStyle(Indicator::Spelling, Sci::INDIC_SQUIGGLEPIXMAP);
+    m_editor.setIndicatorFore(Indicator::Spelling, QColor(0xE0, 0x10, 0x10));
 
     m_typingTimer.setSingleShot(true);
     m_typingTimer.setInterval(kTypingDelayMs);
@@ -60,8 +60,8 @@ SpellMarks::SpellMarks(SciEditor &editor, DocumentKind kind) : m_editor(editor),
         // The editor lengthens an underline over what is typed at its end:
         // what is typed is not underlined before it is looked at.
         if (m_marked && removed == 0 && !inserted.isEmpty()) {
-            m_editor.SendScintilla(Sci::SCI_SETINDICATORCURRENT, kIndicator);
-            m_editor.SendScintilla(Sci::SCI_INDICATORCLEARRANGE, static_cast<unsigned long>(position), long(inserted.size()));
+            m_editor.setIndicatorCurrent(Indicator::Spelling);
+            m_editor.indicatorClearRange(position, inserted.size());
         }
         m_scrollTimer.stop();
         m_typingTimer.start();
@@ -131,17 +131,17 @@ void SpellMarks::checkNow()
         check(from, to, wrong);
         // Only what changes: an underline filled again where it is, or
         // cleared where there is none, draws nothing.
-        m_editor.SendScintilla(Sci::SCI_SETINDICATORCURRENT, kIndicator);
+        m_editor.setIndicatorCurrent(Indicator::Spelling);
         qint64 at = from;
         for (const SpellWordRange &word : std::as_const(wrong)) {
             if (word.start > at)
-                m_editor.SendScintilla(Sci::SCI_INDICATORCLEARRANGE, static_cast<unsigned long>(at), long(word.start - at));
-            m_editor.SendScintilla(Sci::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(word.start), long(word.end - word.start));
+                m_editor.indicatorClearRange(at, word.start - at);
+            m_editor.indicatorFillRange(word.start, word.end - word.start);
             at = word.end;
             m_marked = true;
         }
         if (to > at)
-            m_editor.SendScintilla(Sci::SCI_INDICATORCLEARRANGE, static_cast<unsigned long>(at), long(to - at));
+            m_editor.indicatorClearRange(at, to - at);
     }
 }
 
@@ -184,12 +184,12 @@ std::pair<qint64, qint64> SpellMarks::longLineStretch(qint64 line, qint64 start,
 {
     // The columns in sight and a screen's width either side, as the editor
     // lays the line out to draw it (wrapping is off: a line is one row).
-    const long height = std::max(1L, long(m_editor.SendScintilla(Sci::SCI_TEXTHEIGHT, static_cast<unsigned long>(line))));
-    const long top = long(m_editor.SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE));
+    const long height = std::max(1L, long(m_editor.textHeight(int(line))));
+    const long top = long(m_editor.firstVisibleLine());
     const long y = long(line - top) * height + height / 2;
-    const long width = std::max(1, m_editor.viewport()->width());
-    qint64 from = m_editor.SendScintilla(Sci::SCI_POSITIONFROMPOINT, static_cast<unsigned long>(0), y);
-    qint64 to = m_editor.SendScintilla(Sci::SCI_POSITIONFROMPOINT, static_cast<unsigned long>(width), y);
+    const int width = std::max(1, m_editor.viewport()->width());
+    qint64 from = m_editor.positionFromPoint(QPoint(0, int(y)));
+    qint64 to = m_editor.positionFromPoint(QPoint(width, int(y)));
     const qint64 shown = std::max<qint64>(to - from, 256);
     from = std::clamp(from - shown, start, end);
     to = std::clamp(to + shown, from, end);
@@ -228,8 +228,8 @@ void SpellMarks::clearAll()
     if (!m_marked)
         return;
     m_marked = false;
-    m_editor.SendScintilla(Sci::SCI_SETINDICATORCURRENT, kIndicator);
-    m_editor.SendScintilla(Sci::SCI_INDICATORCLEARRANGE, 0, long(m_editor.textLength()));
+    m_editor.setIndicatorCurrent(Indicator::Spelling);
+    m_editor.indicatorClearRange(0, m_editor.textLength());
 }
 
 std::optional<SpellWordRange> SpellMarks::markedWordAt(qint64 position) const
@@ -238,10 +238,10 @@ std::optional<SpellWordRange> SpellMarks::markedWordAt(qint64 position) const
     for (const qint64 at : {position, position > 0 ? m_editor.characterStart(position - 1) : qint64(-1)}) {
         if (at < 0 || at >= length)
             continue;
-        if (m_editor.SendScintilla(Sci::SCI_INDICATORVALUEAT, kIndicator, long(at)) == 0)
+        if (m_editor.indicatorValueAt(Indicator::Spelling, at) == 0)
             continue;
-        const qint64 start = m_editor.SendScintilla(Sci::SCI_INDICATORSTART, kIndicator, long(at));
-        const qint64 end = m_editor.SendScintilla(Sci::SCI_INDICATOREND, kIndicator, long(at));
+        const qint64 start = m_editor.indicatorStart(Indicator::Spelling, at);
+        const qint64 end = m_editor.indicatorEnd(Indicator::Spelling, at);
         if (end > start)
             return SpellWordRange{start, end};
     }
@@ -253,8 +253,8 @@ QList<SpellWordRange> SpellMarks::marks() const
     QList<SpellWordRange> found;
     const qint64 length = m_editor.textLength();
     for (qint64 at = 0; at < length;) {
-        const qint64 end = m_editor.SendScintilla(Sci::SCI_INDICATOREND, kIndicator, long(at));
-        if (m_editor.SendScintilla(Sci::SCI_INDICATORVALUEAT, kIndicator, long(at)) != 0)
+        const qint64 end = m_editor.indicatorEnd(Indicator::Spelling, at);
+        if (m_editor.indicatorValueAt(Indicator::Spelling, at) != 0)
             found.append({at, std::min(end, length)});
         if (end <= at)
             break;

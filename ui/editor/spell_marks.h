@@ -25,9 +25,6 @@ class SpellMarks : public QObject {
 public:
     SpellMarks(SciEditor &editor, DocumentKind kind);
 
-    // The underline, on the editor's container indicators (the search's is 8,
-    // HTML's marks 9 to 11).
-    static constexpr int kIndicator = 12;
     static constexpr int kTypingDelayMs = 150;
     // After a scroll or a resize: soon, but once for a burst of them.
     static constexpr int kScrollDelayMs = 15;

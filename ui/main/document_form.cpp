@@ -5,6 +5,7 @@
 #include "sci_accessible.h"
 #include "sci_editor.h"
 #include "sci_text_box.h"
+#include "search_marks.h"
 #include "settings.h"
 #include "spell_marks.h"
 
@@ -24,6 +25,7 @@ DocumentForm::DocumentForm(DocumentKind kind, MayClose mayClose, QWidget *parent
     if (kind == DocumentKind::Html)
         m_markup = std::make_unique<HtmlMarkup>(*m_editor);
     m_spellMarks = std::make_unique<SpellMarks>(*m_editor, kind);
+    m_searchMarks = std::make_unique<SearchMarks>(*m_editor);
     const bool text = kind == DocumentKind::Text;
     setObjectName(text ? QStringLiteral("text_form") : QStringLiteral("html_form"));
     m_editor->setObjectName(text ? QStringLiteral("text") : QStringLiteral("Text"));

@@ -11,6 +11,7 @@ class HtmlMarkup;
 class QLabel;
 class SciEditor;
 class SciTextBox;
+class SearchMarks;
 class SpellMarks;
 
 // A document window, text_form or html_form: one text box that fills it.
@@ -42,6 +43,8 @@ public:
     HtmlMarkup *markup() const { return m_markup.get(); }
     // The underlines of misspelt words, in either kind of window.
     SpellMarks *spellMarks() const { return m_spellMarks.get(); }
+    // The matches of a search in sight, marked while the find window is open.
+    SearchMarks *searchMarks() const { return m_searchMarks.get(); }
 
 Q_SIGNALS:
     void formatChanged();
@@ -59,6 +62,7 @@ private:
     std::unique_ptr<SciTextBox> m_text;
     std::unique_ptr<HtmlMarkup> m_markup;
     std::unique_ptr<SpellMarks> m_spellMarks;
+    std::unique_ptr<SearchMarks> m_searchMarks;
     bool m_modified = false;
     bool m_closed = false;
     TextFormat m_format;

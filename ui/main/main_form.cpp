@@ -17,6 +17,7 @@
 #include "preview_pane.h"
 #include "progress_box.h"
 #include "sci_editor.h"
+#include "search_marks.h"
 #include "spell_marks.h"
 #include "spelling.h"
 #include "tool_form.h"
@@ -641,6 +642,19 @@ DocumentForm *MainForm::activeDocumentForm() const
     return sub ? static_cast<DocumentForm *>(sub->widget()) : nullptr;
 }
 
+void MainForm::markFindMatches(const std::optional<FindRequest> &request)
+{
+    DocumentForm *document = request ? activeDocumentForm() : nullptr;
+    if (m_findMarked && m_findMarked != document)
+        m_findMarked->searchMarks()->clear();
+    m_findMarked = document;
+    if (!document)
+        return;
+    document->searchMarks()->show([box = &document->textBox(), asked = *request](qint64 from, qint64 to) {
+        return FindCommands::matchesBetween(*box, asked, from, to);
+    });
+}
+
 void MainForm::updateMenus()
 {
     updateMenus(m_logic.menuState());
@@ -760,7 +774,8 @@ std::optional<qint64> MainForm::askLineNumber(qint64 lineCount)
 void MainForm::showFindDialog(const QString &findText)
 {
     if (!m_findForm) {
-        m_findForm = new FindForm(m_logic.find(), [this] { return activeDocumentForm(); }, this);
+        m_findForm = new FindForm(m_logic.find(), [this]() -> QWidget * { return activeDocumentForm(); }, this);
+        connect(m_findForm, &FindForm::matchesToMark, this, &MainForm::markFindMatches);
         // The document's undo, redo, go to line and find again work from
         // the find window too, on the active document.
         for (const char *name :

@@ -4,9 +4,11 @@
 #include "toolkit.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 
 #include <array>
+#include <optional>
 
 class DocumentForm;
 class FindForm;
@@ -113,6 +115,9 @@ private:
     QMdiSubWindow *subWindowOf(DocumentWindow *window) const;
     void subWindowActivated(QMdiSubWindow *sub);
     DocumentForm *activeDocumentForm() const;
+    // The active document's matches in sight marked for what the find
+    // window asks (none: no marks anywhere).
+    void markFindMatches(const std::optional<FindRequest> &request);
     // The Tools menu's encoding and line-end choices, after its own items.
     void createFormatMenus(QMenu *tools);
     // The format choices' marks and the status bar's panel follow the active document.
@@ -146,6 +151,8 @@ private:
     QAction *m_redo = nullptr;
     QTimer m_undoState;
     FindForm *m_findForm = nullptr;
+    // The document window whose text holds the find window's marks.
+    QPointer<DocumentForm> m_findMarked;
     QLabel *m_findNote;
     QTimer m_findNoteTimer;
     QLabel *m_formatPanel;

@@ -2,8 +2,6 @@
 
 #include "dialog_frame.h"
 #include "menu_keys.h"
-#include "document_form.h"
-#include "sci_editor.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,7 +33,7 @@ QComboBox *historyBox(QWidget *parent, const QString &objectName)
 
 } // namespace
 
-FindForm::FindForm(FindCommands &commands, std::function<DocumentForm *()> activeDocument, QWidget *parent)
+FindForm::FindForm(FindCommands &commands, std::function<QWidget *()> activeDocument, QWidget *parent)
     : QDialog(parent), m_commands(commands), m_activeDocument(std::move(activeDocument)),
       m_find(historyBox(this, QStringLiteral("FindText"))), m_replace(historyBox(this, QStringLiteral("ReplaceText"))),
       m_matchCase(MakeCheckBox(this, QStringLiteral("MatchCase"), QStringLiteral("С учетом &регистра"))),
@@ -204,34 +202,8 @@ void FindForm::refreshSoon()
 
 void FindForm::refreshMarks()
 {
-    DocumentForm *document = isVisible() ? m_activeDocument() : nullptr;
-    if (document != m_marked) {
-        clearMarks();
-        m_marked = document;
-        // An edit or a scroll of that window redraws them (the marks' own
-        // drawing is neither, so this never feeds itself).
-        if (document) {
-            m_textChanges = connect(document->editor(), &SciEditor::edited, this, &FindForm::refreshSoon);
-            m_viewChanges = connect(document->editor(), &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
-                if (updated & (QsciScintillaBase::SC_UPDATE_V_SCROLL | QsciScintillaBase::SC_UPDATE_H_SCROLL))
-                    refreshSoon();
-            });
-        }
-    }
-    if (!document)
-        return;
-    SciEditor *editor = document->editor();
-    const auto [from, to] = editor->visibleRange();
-    editor->showSearchMatches(from, to, FindCommands::matchesBetween(document->textBox(), request(), from, to));
-}
-
-void FindForm::clearMarks()
-{
-    disconnect(m_viewChanges);
-    disconnect(m_textChanges);
-    if (m_marked)
-        m_marked->editor()->clearSearchMatches();
-    m_marked = nullptr;
+    m_refresh.stop();
+    Q_EMIT matchesToMark(isVisible() ? std::optional<FindRequest>(request()) : std::nullopt);
 }
 
 void FindForm::showEvent(QShowEvent *event)
@@ -243,7 +215,7 @@ void FindForm::showEvent(QShowEvent *event)
 void FindForm::hideEvent(QHideEvent *event)
 {
     m_refresh.stop();
-    clearMarks();
+    Q_EMIT matchesToMark(std::nullopt);
     QDialog::hideEvent(event);
     // Closed by the user: the keys go back to the document, not to whatever
     // window is next. (Hidden with the minimised main window: nothing to give.)
@@ -251,7 +223,7 @@ void FindForm::hideEvent(QHideEvent *event)
         return;
     if (QWidget *frame = parentWidget()) {
         frame->activateWindow();
-        if (DocumentForm *document = m_activeDocument())
+        if (QWidget *document = m_activeDocument())
             document->setFocus();
     }
 }
