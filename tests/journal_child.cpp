@@ -5,6 +5,7 @@
 //
 // journal_child RECOVERY_FOLDER
 
+#include "document_journal.h"
 #include "fake_toolkit.h"
 #include "kill_journal_script.h"
 #include "recovery.h"
@@ -23,7 +24,9 @@ int main(int argc, char **argv)
     window.setCaption(QStringLiteral("Текстовой документ 1"));
     window.box.setText(JournalScript::base());
     RecoveryStore store(QString::fromLocal8Bit(argv[1]));
-    store.track(&window, JournalStart::fromText(DocumentKind::Text, window.caption(), JournalScript::base()));
+    DocumentJournal journal(store, window);
+    journal.restart(JournalStart::fromText(DocumentKind::Text, window.caption(), JournalScript::base()),
+                    DocumentJournal::From::Start);
     JournalScript script;
     std::printf("ready\n");
     std::fflush(stdout);

@@ -5,6 +5,7 @@
 #include "child_process.h"
 #include "fake_toolkit.h"
 #include "document_io.h"
+#include "document_journal.h"
 #include "journal.h"
 #include "recovery.h"
 
@@ -40,13 +41,15 @@ struct Journaled {
     QTemporaryDir dir;
     FakeWindow window{DocumentKind::Text}; // outlives the store, which lets go of it last
     RecoveryStore store;
+    DocumentJournal recorder;
 
     explicit Journaled(const QByteArray &base, int flushMs = RecoveryStore::kFlushMs)
-        : store(dir.path() + QStringLiteral("/recovery"), flushMs)
+        : store(dir.path() + QStringLiteral("/recovery"), flushMs), recorder(store, window)
     {
         window.setCaption(QStringLiteral("Текстовой документ 1"));
         window.box.setText(base);
-        store.track(&window, JournalStart::fromText(DocumentKind::Text, window.caption(), base));
+        recorder.restart(JournalStart::fromText(DocumentKind::Text, window.caption(), base),
+                         DocumentJournal::From::Start);
     }
     void apply(const Op &op)
     {
@@ -350,10 +353,10 @@ private Q_SLOTS:
         // whole text from the editor instead.
         const QByteArray paste(8 << 20, 'p');
         j.apply({0, 0, paste});
-        QCOMPARE(j.store.state(&j.window), JournalRecorder::State::Snapshot);
+        QCOMPARE(j.recorder.state(), JournalRecorder::State::Snapshot);
         j.apply({0, 1, "Q"});
         QCOMPARE(replayed(j.journal()), j.window.box.text());
-        QCOMPARE(j.store.state(&j.window), JournalRecorder::State::Appending);
+        QCOMPARE(j.recorder.state(), JournalRecorder::State::Appending);
     }
 
     // A journal's bytes reach the disk before its name counts: a new journal
@@ -451,7 +454,7 @@ private Q_SLOTS:
         // joined, so that a failure shows both in full
         QCOMPARE(watched.seen.join(u"; "_s), calls.join(u"; "_s));
         QCOMPARE(unprotected, 1);
-        QCOMPARE(store.state(w), JournalRecorder::State::Failed);
+        QCOMPARE(run.logic.document(w)->journal().state(), JournalRecorder::State::Failed);
         QVERIFY(!run.tk.recoveryWarnings.isEmpty());
         const QString warning = run.tk.recoveryWarnings.last();
         QVERIFY2(warning.startsWith(u"Несохраненный текст документов (1) не защищен от сбоя"_s), qPrintable(warning));
@@ -745,6 +748,83 @@ private Q_SLOTS:
         QVERIFY(run.tk.closeDocumentWindow(w));
         QVERIFY(!QFileInfo::exists(second));
         QCOMPARE(names(run.path(QStringLiteral("recovery"))).filter(QStringLiteral(".journal")), QStringList());
+    }
+
+    // A window opened on a file is journaled from that file alone, never
+    // first as the new window it was made as: the folder holds one journal.
+    // Closed, the window leaves nothing of its document behind: no journal,
+    // and a window opened on the same file again knows only that file as it
+    // now is (not binary, read whole, no change by another program to ask about).
+    void oneDocumentFromOpenToClose_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("first"); // the file when first opened
+        QTest::newRow("text") << u"doc.txt"_s << QByteArray("abc\r\n");
+        QTest::newRow("html") << u"page.html"_s << QByteArray("<p>abc</p>\r\n");
+        QTest::newRow("binary, its line ends chosen") << u"doc.txt"_s << QByteArray("a\0bc\r\n", 6);
+    }
+    void oneDocumentFromOpenToClose()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, first);
+        const bool binary = first.contains('\0');
+        LogicRun run("40");
+        run.logic.startUp();
+        const QString path = run.path(name);
+        const QString folder = run.path(u"recovery"_s);
+        const auto journals = [&] { return names(folder).filter(u".journal"_s); };
+        writeFile(path, first);
+        run.logic.openFiles({path});
+        FakeWindow *w = run.tk.activeFake();
+        QCOMPARE(run.tk.messages.size(), 0);
+        const Document *document = run.logic.document(w);
+        QVERIFY(document);
+        QCOMPARE(document->path(), path);
+        QCOMPARE(document->binary(), binary);
+        QCOMPARE(document->journal().state(), JournalRecorder::State::Untouched);
+        if (binary) {
+            // read-only: a format for its next Save is its change
+            run.logic.chooseLineEnds(LineEnds::Lf);
+        } else {
+            w->box.setCaret(0);
+            w->box.replaceSelection("x");
+        }
+        run.logic.recovery().flushAll(false);
+        // the run's first journal name: none was taken for the new window it was made as
+        QCOMPARE(journals(), QStringList{run.logic.recovery().folder().runId() + u"-1.journal"_s});
+        const QByteArray journal = readFile(folder + QLatin1Char('/') + journals().first());
+        const auto contents = ReadJournal(journal);
+        QVERIFY(contents);
+        QCOMPARE(contents->start.path, path);
+        QCOMPARE(contents->start.unread, binary);
+        if (!binary)
+            QCOMPARE(replayed(journal), "x" + first);
+
+        w->isModified = true;
+        run.tk.answers << Toolkit::Answer::No;
+        QVERIFY(run.tk.closeDocumentWindow(w));
+        QCOMPARE(run.logic.document(w), nullptr);
+        QCOMPARE(journals(), QStringList());
+        QCOMPARE(run.tk.messages.size(), 1); // the close prompt
+        run.tk.messages.clear();
+
+        writeFile(path, "new\r\n");
+        run.logic.openFiles({path});
+        FakeWindow *again = run.tk.activeFake();
+        QVERIFY(again != w);
+        document = run.logic.document(again);
+        QVERIFY(document);
+        QVERIFY(!document->binary());
+        QVERIFY(!document->unread());
+        QVERIFY(!again->readOnly);
+        QVERIFY(document->stamp() && document->stamp()->sameAs(FileStamp::of(path)));
+        QCOMPARE(int(document->format().lineEnds), int(LineEnds::CrLf));
+        again->box.setCaret(0);
+        again->box.replaceSelection("x");
+        QCOMPARE(run.logic.save(), MainLogic::SaveOutcome::Saved);
+        QCOMPARE(run.tk.messages.size(), 0);
+        QCOMPARE(run.tk.saveDialogs.size(), 0);
+        QVERIFY2(readFile(path).startsWith("xnew\r\n"), readFile(path).constData());
     }
 
     // An opened file comes back with its edits, and the file stays untouched

@@ -40,6 +40,18 @@ struct Run : LogicRun {
     }
 };
 
+// A window holding a file at path, opened as the user opens one. With
+// folderGone the file's folder then vanishes, so that a save there fails.
+FakeWindow *openFileThere(Run &run, const QString &path, bool folderGone = false)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    writeFile(path, "old");
+    run.logic.openFiles({path});
+    if (folderGone)
+        QDir(QFileInfo(path).absolutePath()).removeRecursively();
+    return run.tk.activeFake();
+}
+
 const QString kRefusal = QStringLiteral("Не возможно сохранить текстовой документ в этот файл!\rЭтот файл используется этой программой!");
 
 } // namespace
@@ -243,12 +255,13 @@ private Q_SLOTS:
         run.logic.startUp();
         const QString file = run.path(QStringLiteral("doc.txt"));
         writeFile(file, "old");
-        run.logic.LoadTxt();
+        if (titled)
+            run.logic.openFiles({file});
+        else
+            run.logic.LoadTxt();
         FakeWindow *w = run.tk.activeFake();
         w->box.setText("text");
         w->isModified = modified;
-        if (titled)
-            w->setCaption(file);
         if (chooseFile)
             run.tk.fileChoices << Toolkit::FileChoice{file, 1};
         run.tk.answers = answers;
@@ -274,28 +287,22 @@ private Q_SLOTS:
         Run run("41");
         run.logic.startUp();
         const QString a = run.path(QStringLiteral("a.txt")), b = run.path(QStringLiteral("b.txt"));
-        run.logic.LoadTxt();
-        FakeWindow *first = run.tk.activeFake();
-        first->setCaption(a);
+        FakeWindow *first = openFileThere(run, a);
         first->box.setText("first");
         first->isModified = true;
-        run.logic.LoadTxt();
-        FakeWindow *second = run.tk.activeFake();
-        second->setCaption(b);
+        FakeWindow *second = openFileThere(run, b);
         second->box.setText("second");
         second->isModified = true;
         run.tk.closeDocumentWindow(first);
         QCOMPARE(readFile(a), QByteArray("first\r\n"));
-        QCOMPARE(readFile(b), QByteArray("<missing>"));
+        QCOMPARE(readFile(b), QByteArray("old"));
     }
 
     void failedSaveKeepsClosingWindowOpen()
     {
         Run run("41");
         run.logic.startUp();
-        run.logic.LoadTxt();
-        FakeWindow *w = run.tk.activeFake();
-        w->setCaption(run.path(QStringLiteral("no/such/folder/doc.txt")));
+        FakeWindow *w = openFileThere(run, run.path(QStringLiteral("no/such/folder/doc.txt")), true);
         w->box.setText("precious");
         w->isModified = true;
         run.logic.closeActive();
@@ -1027,9 +1034,9 @@ private Q_SLOTS:
         QFETCH(bool, saveFails);
         Run run("41"); // save without asking
         run.logic.startUp();
-        run.logic.LoadTxt();
-        FakeWindow *first = run.tk.activeFake();
-        first->setCaption(saveFails ? run.path(QStringLiteral("gone/a.txt")) : run.path(QStringLiteral("a.txt")));
+        FakeWindow *first =
+            openFileThere(run, saveFails ? run.path(QStringLiteral("gone/a.txt")) : run.path(QStringLiteral("a.txt")),
+                          saveFails);
         first->box.setText("typed");
         first->isModified = true;
         run.logic.LoadTxt();

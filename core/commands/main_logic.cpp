@@ -55,6 +55,15 @@ MainLogic::~MainLogic()
 {
     // The toolkit may be going already: nothing more is told to it.
     m_recovery->onTroubleChanged = nullptr;
+    // The windows go without their close path: their journals stay for the
+    // next start as their documents go.
+    m_recovery->releaseAll();
+}
+
+Document *MainLogic::document(const DocumentWindow *window) const
+{
+    const auto it = m_documents.find(window);
+    return it == m_documents.end() ? nullptr : it->second.get();
 }
 
 void MainLogic::tellRecoveryTrouble()
@@ -153,7 +162,8 @@ DocumentWindow *MainLogic::recover(const QString &journalPath, RecoveryNotes &no
     DocumentWindow *window = nullptr;
     const RecoveredDocument doc =
         RecoverJournal(bytes, RecoveryFolder::markedFailed(journal), [&](const JournalStart &start) -> TextBox & {
-            window = start.kind == DocumentKind::Html ? LoadHtm() : LoadTxt();
+            // Its journal goes on from the one read back.
+            window = load(start.kind, false);
             // Saved again in what it was saved in.
             window->setFormat(start.format);
             if (!IsUntitledCaption(start.caption)) {
@@ -169,29 +179,21 @@ DocumentWindow *MainLogic::recover(const QString &journalPath, RecoveryNotes &no
         ? (window ? window->caption() : leftName)
         : QDir::toNativeSeparators(start.caption);
     if (!doc.failure.isEmpty()) {
-        if (window) {
-            m_recovery->forget(window);
+        if (window)
             m_tk.closeDocumentWindow(window);
-        }
         keepJournal(journal, leftName, document, doc.failure);
         return nullptr;
     }
     window->markModified();
-    if (start.unread)
-        m_unread.insert(window);
-    if (!start.path.isEmpty())
-        m_files.insert(window, start.stamp);
     if (doc.fileChangedSince)
         notes.changedSince << document;
     if (doc.incomplete) {
         // The journal as it was found stays aside; the window's text goes
         // into a fresh one.
         folder.keepAside(journal, leftName);
-        m_recovery->trackRecovered(window, start);
         notes.incomplete << document;
-    } else {
-        m_recovery->adopt(window, journal, doc.validBytes, start);
     }
+    m_documents.at(window)->recovered(start, journal, doc.validBytes, doc.incomplete);
     return window;
 }
 
@@ -205,7 +207,7 @@ void MainLogic::startUp(const QStringList &files)
         for (const QString &name : files) {
             const QString path = QDir::cleanPath(QFileInfo(name).absoluteFilePath());
             const bool isRestored = std::any_of(restored.begin(), restored.end(), [&](DocumentWindow *window) {
-                return !name.isEmpty() && window->caption() == path;
+                return !name.isEmpty() && document(window)->path() == path;
             });
             if (!isRestored)
                 others << name;
@@ -251,9 +253,13 @@ void MainLogic::showError(const QString &text, const QString &title)
     m_tk.messageBox(text, title, Toolkit::Icon::Error, Toolkit::Buttons::Ok);
 }
 
-DocumentWindow *MainLogic::load(DocumentKind kind)
+DocumentWindow *MainLogic::load(DocumentKind kind, bool started)
 {
     DocumentWindow *window = m_tk.createDocumentWindow(kind);
+    // A new window, whatever its address: nothing known of an earlier one.
+    std::unique_ptr<Document> &slot = m_documents[window];
+    slot = std::make_unique<Document>(*window, *m_recovery, m_find);
+    Document &document = *slot;
     if (kind == DocumentKind::Text)
         window->setCaption(kTextCaptionPrefix + QString::number(++m_textDocCounter));
     else
@@ -261,7 +267,8 @@ DocumentWindow *MainLogic::load(DocumentKind kind)
     window->applyFont(ReadEditorFont(m_programDirectory));
     if (kind == DocumentKind::Html)
         window->textBox().setText(HtmlTemplate());
-    m_recovery->track(window, JournalStart::fromText(kind, window->caption(), window->textBox().text()));
+    if (started)
+        document.started();
     m_tk.showDocumentWindow(window);
     File_Open();
     m_menu.lastKind = kind;
@@ -329,11 +336,7 @@ bool MainLogic::mayCloseWindow(DocumentWindow *window)
             return false;
     }
     // Saved or let go: nothing of it is left to recover.
-    m_recovery->forget(window);
-    m_unread.remove(window);
-    m_binary.remove(window);
-    m_files.remove(window);
-    m_find.forget(window);
+    m_documents.erase(window);
     File_Close();
     return true;
 }
@@ -403,13 +406,10 @@ void MainLogic::openFiles(const QStringList &paths)
 
 void MainLogic::openPath(const QString &path, DocumentKind kind)
 {
-    DocumentWindow *window = nullptr;
-    if (kind == DocumentKind::Html) {
-        window = LoadHtm();
+    // Journaled from the file once it is read, not from a new window's text.
+    DocumentWindow *window = load(kind, false);
+    if (kind == DocumentKind::Html)
         window->textBox().setText({});
-    } else {
-        window = LoadTxt();
-    }
     window->setCaption(path);
     readFile(window, path);
 }
@@ -432,31 +432,14 @@ void MainLogic::readFile(DocumentWindow *window, const QString &path, std::optio
     // A file that is not text is shown, never rewritten: saving the text it
     // reads as would change its bytes.
     const bool binary = stamp.exists() && read.binary;
-    if (binary)
-        m_binary.insert(window);
-    else
-        m_binary.remove(window);
     window->setReadOnly(binary);
     window->setNotice(binary ? BinaryFileNotice()
                       : read.malformedBytes > 0 ? MalformedBytesNotice(read.malformedBytes, read.format.encoding)
                                                 : QString());
-    m_files.insert(window, stamp);
-    JournalStart start = JournalStart::fromFile(window->kind(), path, window->textBox().textSize());
-    start.stamp = stamp;
-    start.unread = binary;
     // Stopped by the user, it is as a file not read whole: Save asks for a
-    // name rather than write over the part that was not read.
-    if (read.whole() || !stamp.exists()) {
-        // The edits from here on, over the file as it is now. A name that
-        // does not exist yet has nothing to lose: Save creates it.
-        m_unread.remove(window);
-        m_recovery->trackFileOrOwnCopy(window, start);
-    } else {
-        // Over what of it was read.
-        start.unread = true;
-        m_unread.insert(window);
-        m_recovery->trackFromCurrentText(window, start);
-    }
+    // name rather than write over the part that was not read. A name that
+    // does not exist yet has nothing to lose: Save creates it.
+    m_documents.at(window)->read(path, stamp, read.whole() || !stamp.exists(), binary);
     if (!error.isEmpty())
         showError(error);
 }
@@ -464,8 +447,8 @@ void MainLogic::readFile(DocumentWindow *window, const QString &path, std::optio
 bool MainLogic::mayWriteOver(DocumentWindow *window, const QString &path)
 {
     const FileStamp now = FileStamp::of(path);
-    const auto known = m_files.constFind(window);
-    if (!now.exists() || known == m_files.constEnd() || known->sameAs(now))
+    const std::optional<FileStamp> &known = m_documents.at(window)->stamp();
+    if (!now.exists() || !known || known->sameAs(now))
         return true;
     const auto answer = m_tk.messageBox(QStringLiteral("Файл %1 был изменен другой программой после открытия. "
                                                        "Сохранить поверх него?")
@@ -543,28 +526,29 @@ MainLogic::SaveOutcome MainLogic::save()
     DocumentWindow *window = m_tk.activeDocumentWindow();
     if (!window)
         return SaveOutcome::Cancelled;
-    const QString caption = window->caption();
-    bool titled = !IsUntitledCaption(caption);
+    Document &document = *m_documents.at(window);
+    const QString file = document.path();
+    bool titled = !file.isEmpty();
     // A settings file opened under another written form is not written over.
-    if (titled && NamesSettingsFile(m_programDirectory, caption)) {
+    if (titled && NamesSettingsFile(m_programDirectory, file)) {
         refuseSettingsFile();
         titled = false;
     }
-    if (titled && m_unread.contains(window)) {
+    if (titled && document.unread()) {
         showError(QStringLiteral("Файл %1 не был прочитан полностью: сохранение поверх него уничтожило бы его "
                                  "содержимое.\rВыберите другое имя файла.")
-                      .arg(caption));
+                      .arg(file));
         titled = false;
     }
-    if (titled && m_binary.contains(window)) {
+    if (titled && document.binary()) {
         showError(QStringLiteral("Файл %1 похож на двоичный: сохранение поверх него изменило бы его.\r"
                                  "Выберите другое имя файла.")
-                      .arg(caption));
+                      .arg(file));
         titled = false;
     }
-    QString path = caption;
+    QString path = file;
     if (titled) {
-        if (!mayWriteOver(window, caption))
+        if (!mayWriteOver(window, file))
             return SaveOutcome::Cancelled;
     } else {
         path = AskSavePath(QStringLiteral("Сохранить файл"));
@@ -574,15 +558,12 @@ MainLogic::SaveOutcome MainLogic::save()
     const SaveOutcome outcome = write(window, path);
     if (outcome != SaveOutcome::Saved)
         return outcome;
-    m_unread.remove(window);
-    m_files.insert(window, FileStamp::of(path));
     if (!titled) {
         window->setCaption(path);
         m_menu.information = true;
         showMenus();
     }
-    // The file holds the text and the CR LF the save added.
-    m_recovery->trackFileOrOwnCopy(window, JournalStart::fromFile(window->kind(), path, window->textBox().textSize()));
+    document.saved(path);
     return SaveOutcome::Saved;
 }
 
@@ -682,12 +663,12 @@ void MainLogic::openInBrowser()
     // The browser reads the file, so the file must hold what the window shows.
     // A window's own edits since it was read or saved are what its journal
     // records; an untitled window has no file at all.
-    const bool untitled = IsUntitledCaption(window->caption());
-    if (untitled || m_recovery->state(window) != JournalRecorder::State::Untouched) {
+    const Document &document = *m_documents.at(window);
+    if (document.path().isEmpty() || document.journal().state() != JournalRecorder::State::Untouched) {
         if (save() != SaveOutcome::Saved)
             return;
     }
-    const QString path = window->caption();
+    const QString path = document.path();
     if (!m_tk.openInBrowser(path))
         showError(QStringLiteral("Не удалось открыть %1 в браузере: в системе не найдена программа для просмотра "
                                  "веб-страниц.")
@@ -765,10 +746,10 @@ void MainLogic::chooseEncoding(Encoding encoding)
     DocumentWindow *window = m_tk.activeDocumentWindow();
     if (!window || window->format().encoding == encoding)
         return;
-    const QString path = window->caption();
-    const bool hasItsFile = !IsUntitledCaption(path) && m_files.contains(window) && !m_unread.contains(window)
-                            && FileStamp::of(path).exists();
-    if (hasItsFile && m_recovery->state(window) == JournalRecorder::State::Untouched) {
+    Document &document = *m_documents.at(window);
+    const QString path = document.path();
+    const bool hasItsFile = !path.isEmpty() && document.stamp() && !document.unread() && FileStamp::of(path).exists();
+    if (hasItsFile && document.journal().state() == JournalRecorder::State::Untouched) {
         readFile(window, path, encoding);
         return;
     }
@@ -790,7 +771,7 @@ void MainLogic::chooseEncoding(Encoding encoding)
     }
     TextFormat format = window->format();
     format.encoding = encoding;
-    formatChosen(window, format);
+    document.setFormat(format);
     declareEncoding(window, encoding);
 }
 
@@ -831,21 +812,7 @@ void MainLogic::chooseLineEnds(LineEnds lineEnds)
     TextFormat format = window->format();
     format.lineEnds = lineEnds;
     format.mixedLineEnds = false;
-    formatChosen(window, format);
-}
-
-void MainLogic::formatChosen(DocumentWindow *window, const TextFormat &format)
-{
-    window->setFormat(format);
-    window->markModified();
-    // A fresh journal with the text and the new format, as after an edit.
-    const QString caption = window->caption();
-    JournalStart start = IsUntitledCaption(caption)
-                             ? JournalStart::fromText(window->kind(), caption, {})
-                             : JournalStart::fromFile(window->kind(), caption, window->textBox().textSize());
-    start.stamp = m_files.value(window, start.stamp);
-    start.unread = m_unread.contains(window) || m_binary.contains(window);
-    m_recovery->trackRecovered(window, start);
+    m_documents.at(window)->setFormat(format);
 }
 
 void MainLogic::convert()

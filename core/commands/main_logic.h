@@ -1,14 +1,13 @@
 #pragma once
 
+#include "document_state.h"
 #include "find_commands.h"
 #include "recovery.h"
 #include "settings.h"
 #include "toolkit.h"
 
-#include <QHash>
-#include <QSet>
-
 #include <memory>
+#include <unordered_map>
 
 inline const QString kProductName = QStringLiteral("Kestrova Quillora");
 
@@ -72,6 +71,8 @@ public:
     RecoveryStore &recovery() { return *m_recovery; }
     // Find and replace in the document windows.
     FindCommands &find() { return m_find; }
+    // What is known of an open document window; null for any other window.
+    Document *document(const DocumentWindow *window) const;
 
     qint16 openCount() const { return m_openCount; }
     const SettingsLine &settingsLine() const { return m_settingsLine; }
@@ -151,7 +152,10 @@ public:
     void chooseLineEnds(LineEnds lineEnds);
 
 private:
-    DocumentWindow *load(DocumentKind kind);
+    // A new window of that kind, its document journaled from the text it
+    // starts with when started is set; otherwise the caller gives its text
+    // and starts its journal.
+    DocumentWindow *load(DocumentKind kind, bool started = true);
     // A new window of that kind holding the file, as the open command makes it.
     void openPath(const QString &path, DocumentKind kind);
     // Reads the file into the window, as it is now, and journals the edits
@@ -177,9 +181,6 @@ private:
     // the window last knew it, or the user says to write over it.
     bool mayWriteOver(DocumentWindow *window, const QString &path);
     void tellRecoveryTrouble();
-    // What the window's next Save writes has changed: a change of the
-    // document, journaled with its text.
-    void formatChosen(DocumentWindow *window, const TextFormat &format);
     // An HTML window's declaration of its encoding (<meta charset>, the
     // http-equiv form, the xml declaration) made to name this one, as one
     // step of undo; a page that declares none gets none.
@@ -202,15 +203,9 @@ private:
     qint32 m_htmlDocCounter = 0;
     // The rules' part of the menu state; menuState() adds the active window's.
     MenuState m_menu;
-    // Windows whose file could not be read whole: saving over that file would
-    // replace it with what the window holds, so their Save asks for a name.
-    QSet<DocumentWindow *> m_unread;
-    // Windows whose file is not text (zero bytes, broken UTF-16): read-only,
-    // and their Save asks for a name, as saving the text would change the file.
-    QSet<DocumentWindow *> m_binary;
-    // Each titled window's file as the window last knew it (read or saved):
-    // Save asks before writing over a file another program changed since.
-    QHash<DocumentWindow *, FileStamp> m_files;
     std::unique_ptr<RecoveryStore> m_recovery;
     FindCommands m_find;
+    // One for each open document window, erased as it closes. Declared last:
+    // they hold on to the journals' store and the find commands.
+    std::unordered_map<const DocumentWindow *, std::unique_ptr<Document>> m_documents;
 };

@@ -1,6 +1,7 @@
 #include "recovery.h"
 
 #include "document.h"
+#include "document_journal.h"
 
 RecoveryStore::RecoveryStore(QString folder, int flushMs, int syncMs, int retryMs) : m_folder(std::move(folder))
 {
@@ -22,87 +23,20 @@ RecoveryStore::~RecoveryStore()
     releaseAll();
 }
 
-JournalRecorder &RecoveryStore::start(DocumentWindow *window, JournalStart start, bool fromCurrentText, QString name)
+void RecoveryStore::editWaiting()
 {
-    if (name.isEmpty())
-        name = m_names.value(window);
-    forget(window);
-    if (name.isEmpty())
-        name = m_folder.newJournalPath();
-    m_names.insert(window, name);
-    // What the document will be saved in is the window's, whatever made the start.
-    start.format = window->format();
-    auto recorder = std::make_shared<JournalRecorder>(m_folder, *window, name, std::move(start), fromCurrentText);
-    m_recorders.insert(window, recorder);
-    window->textBox().setEditHook([this, window](qint64 position, qint64 removed, QByteArrayView inserted) {
-        edited(window, position, removed, inserted);
-    });
-    return *recorder;
-}
-
-void RecoveryStore::track(DocumentWindow *window, JournalStart start)
-{
-    this->start(window, std::move(start), false);
-}
-
-void RecoveryStore::trackFromCurrentText(DocumentWindow *window, JournalStart start)
-{
-    this->start(window, std::move(start), true);
-}
-
-void RecoveryStore::trackFileOrOwnCopy(DocumentWindow *window, JournalStart start)
-{
-    if (window->textBox().textSize() <= kOwnCopyBytes)
-        trackFromCurrentText(window, std::move(start));
-    else
-        track(window, std::move(start));
-}
-
-void RecoveryStore::adopt(DocumentWindow *window, const QString &journalPath, qint64 validBytes, JournalStart start)
-{
-    this->start(window, std::move(start), false, journalPath).adopt(journalPath, validBytes);
-    updateTrouble();
-}
-
-void RecoveryStore::trackRecovered(DocumentWindow *window, JournalStart start)
-{
-    this->start(window, std::move(start), true);
-    // As an edit would: the text differs from anything on disk.
-    edited(window, 0, 0, {});
-}
-
-void RecoveryStore::forget(DocumentWindow *window)
-{
-    const auto it = m_recorders.find(window);
-    if (it == m_recorders.end())
-        return;
-    window->textBox().setEditHook({});
-    (*it)->discard();
-    m_recorders.erase(it);
-    m_names.remove(window);
-    updateTrouble();
-}
-
-void RecoveryStore::edited(DocumentWindow *window, qint64 position, qint64 removed, QByteArrayView inserted)
-{
-    const auto it = m_recorders.constFind(window);
-    if (it == m_recorders.constEnd())
-        return;
-    (*it)->edited(position, removed, inserted);
     if (!m_flushTimer.isActive())
         m_flushTimer.start();
 }
 
 void RecoveryStore::writeAll(bool retry)
 {
-    // A copy: a recorder's window may go while another is written (it never
-    // runs an event loop, but the list must not change under the walk).
-    const auto recorders = m_recorders;
-    for (const auto &recorder : recorders)
-        recorder->write(retry);
+    // A write never runs an event loop, so no journal goes during the walk.
+    for (DocumentJournal *journal : std::as_const(m_journals))
+        journal->m_recorder->write(retry);
     bool unsynced = false;
-    for (const auto &recorder : recorders)
-        unsynced = unsynced || recorder->unsynced();
+    for (const DocumentJournal *journal : std::as_const(m_journals))
+        unsynced = unsynced || journal->m_recorder->unsynced();
     if (unsynced && !m_syncTimer.isActive())
         m_syncTimer.start();
     updateTrouble();
@@ -111,9 +45,8 @@ void RecoveryStore::writeAll(bool retry)
 void RecoveryStore::syncAll()
 {
     m_syncTimer.stop();
-    const auto recorders = m_recorders;
-    for (const auto &recorder : recorders)
-        recorder->sync();
+    for (DocumentJournal *journal : std::as_const(m_journals))
+        journal->m_recorder->sync();
     updateTrouble();
 }
 
@@ -129,11 +62,8 @@ int RecoveryStore::flushAll(bool sync)
 void RecoveryStore::releaseAll()
 {
     flushAll(true);
-    for (auto it = m_recorders.begin(); it != m_recorders.end(); ++it) {
-        it.key()->textBox().setEditHook({});
-        (*it)->keep();
-    }
-    m_recorders.clear();
+    while (!m_journals.isEmpty())
+        m_journals.constLast()->stop(true);
     m_flushTimer.stop();
     m_syncTimer.stop();
     m_retryTimer.stop();
@@ -143,11 +73,11 @@ void RecoveryStore::releaseAll()
 void RecoveryStore::updateTrouble()
 {
     Trouble now;
-    for (const auto &recorder : std::as_const(m_recorders)) {
-        if (recorder->state() != JournalRecorder::State::Failed)
+    for (const DocumentJournal *journal : std::as_const(m_journals)) {
+        if (journal->state() != JournalRecorder::State::Failed)
             continue;
         if (now.documents++ == 0)
-            now.reason = recorder->failure();
+            now.reason = journal->m_recorder->failure();
     }
     if (now.documents > 0 && !m_retryTimer.isActive())
         m_retryTimer.start();
@@ -160,14 +90,10 @@ void RecoveryStore::updateTrouble()
         onTroubleChanged();
 }
 
-QString RecoveryStore::journalPath(DocumentWindow *window) const
+QString RecoveryStore::journalPath(const DocumentWindow *window) const
 {
-    const auto it = m_recorders.constFind(window);
-    return it == m_recorders.constEnd() ? QString() : (*it)->path();
-}
-
-JournalRecorder::State RecoveryStore::state(DocumentWindow *window) const
-{
-    const auto it = m_recorders.constFind(window);
-    return it == m_recorders.constEnd() ? JournalRecorder::State::Untouched : (*it)->state();
+    for (const DocumentJournal *journal : m_journals)
+        if (&journal->window() == window)
+            return journal->path();
+    return {};
 }

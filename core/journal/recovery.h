@@ -1,20 +1,19 @@
 #pragma once
 
-#include "journal.h"
-#include "journal_recorder.h"
 #include "recovery_folder.h"
 
-#include <QHash>
+#include <QList>
 #include <QString>
 #include <QTimer>
 
 #include <functional>
-#include <memory>
 
+class DocumentJournal;
 class DocumentWindow;
 
-// Keeps a journal of the unsaved edits of every document window in the
-// recovery folder, so that a crash, a power cut or Exit loses none of them.
+// Writes the journals of the unsaved edits of the document windows (each
+// window's DocumentJournal) in the recovery folder, so that a crash, a power
+// cut or Exit loses none of them.
 //
 // An edit only joins its window's recorder (its cost is the size of the
 // edit); what waits is written at most a second after the first edit that
@@ -46,26 +45,6 @@ public:
     // Told each time trouble() changes.
     std::function<void()> onTroubleChanged;
 
-    // From now on the window's edits are journaled from this start; an
-    // earlier journal of the window is removed. The file is made at the
-    // first write after an edit.
-    void track(DocumentWindow *window, JournalStart start);
-    // The same, the starting text being the window's text at the first
-    // write; start gives the facts of the document's file.
-    void trackFromCurrentText(DocumentWindow *window, JournalStart start);
-    // A window that holds a file as it is on disk. Up to kOwnCopyBytes of
-    // text the journal keeps its own copy of it, so that the file may change
-    // or go and the edits still come back; a larger file is named, by size,
-    // time and inode, and only its edits kept.
-    void trackFileOrOwnCopy(DocumentWindow *window, JournalStart start);
-    static constexpr qint64 kOwnCopyBytes = 1 << 20;
-    // Goes on with a journal read back at start-up, cut to its whole records.
-    void adopt(DocumentWindow *window, const QString &journalPath, qint64 validBytes, JournalStart start);
-    // A recovered window whose journal was set aside: a fresh journal of its
-    // text is written at the next write.
-    void trackRecovered(DocumentWindow *window, JournalStart start);
-    // The window's journal is removed and its edits no longer recorded.
-    void forget(DocumentWindow *window);
     // Writes every pending edit now, tries failed journals again, and syncs
     // when asked. Returns how many windows have edits that no journal holds.
     int flushAll(bool sync);
@@ -74,21 +53,20 @@ public:
     void releaseAll();
 
     // The window's journal file, empty until it is made (for tests).
-    QString journalPath(DocumentWindow *window) const;
-    JournalRecorder::State state(DocumentWindow *window) const;
+    QString journalPath(const DocumentWindow *window) const;
 
 private:
-    JournalRecorder &start(DocumentWindow *window, JournalStart start, bool fromCurrentText, QString name = {});
-    void edited(DocumentWindow *window, qint64 position, qint64 removed, QByteArrayView inserted);
+    friend class DocumentJournal;
+    // An edit joined a journal: it is written within the flush interval.
+    void editWaiting();
     void writeAll(bool retry);
     void syncAll();
     void updateTrouble();
 
     RecoveryFolder m_folder;
-    QHash<DocumentWindow *, std::shared_ptr<JournalRecorder>> m_recorders;
-    // Each window's journal name, given when its recording first began:
-    // the names' numbers keep the order the documents were made in.
-    QHash<DocumentWindow *, QString> m_names;
+    // The journals that record now, each its document's own; they add and
+    // take themselves away.
+    QList<DocumentJournal *> m_journals;
     QTimer m_flushTimer;
     QTimer m_syncTimer;
     QTimer m_retryTimer;
