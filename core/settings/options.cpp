@@ -84,7 +84,26 @@ OptionsReading ReadOptions(const QString &dir)
     else if (autoSave != QLatin1String("0"))
         reading.badCharacters << 2;
 
-    const EditorFont font = ReadEditorFont(dir);
+    SetFontRows(state, ReadEditorFont(dir));
+    return reading;
+}
+
+QString ApplyOptions(const QString &programDirectory, const OptionsState &state)
+{
+    const QString startup = state.startupButton >= 0 && state.startupButton < kStartupCharacters.size()
+        ? kStartupCharacters.mid(state.startupButton, 1)
+        : QString();
+    const QString error = WriteSettingsLine(programDirectory, startup,
+                                            state.autoSave ? QStringLiteral("1") : QStringLiteral("0"));
+    if (!error.isEmpty())
+        return error;
+
+    return WriteEditorFont(programDirectory, FontOfRows(state));
+}
+
+void SetFontRows(OptionsState &state, const EditorFont &font)
+{
+    state.extraFace.clear();
     state.faceRow = int(EditorFaceRows().indexOf(font.faceName));
     // A face the list does not offer is shown as an extra row, so that applying
     // without touching the list keeps it instead of writing an empty name.
@@ -107,19 +126,10 @@ OptionsReading ReadOptions(const QString &dir)
     state.underline = font.underline;
     state.foreRow = colourRow(font.foreIndex);
     state.backRow = colourRow(font.backIndex);
-    return reading;
 }
 
-QString ApplyOptions(const QString &programDirectory, const OptionsState &state)
+EditorFont FontOfRows(const OptionsState &state)
 {
-    const QString startup = state.startupButton >= 0 && state.startupButton < kStartupCharacters.size()
-        ? kStartupCharacters.mid(state.startupButton, 1)
-        : QString();
-    const QString error = WriteSettingsLine(programDirectory, startup,
-                                            state.autoSave ? QStringLiteral("1") : QStringLiteral("0"));
-    if (!error.isEmpty())
-        return error;
-
     EditorFont font;
     font.faceName = FaceRows(state).value(state.faceRow);
     const QList<int> &sizes = EditorSizeRows();
@@ -129,5 +139,5 @@ QString ApplyOptions(const QString &programDirectory, const OptionsState &state)
     font.underline = state.underline;
     font.foreIndex = paletteIndexOfRow(state.foreRow);
     font.backIndex = paletteIndexOfRow(state.backRow);
-    return WriteEditorFont(programDirectory, font);
+    return font;
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+struct EditorFont;
+
 // The content of the options dialog; -1 means no button or row selected.
 struct OptionsState {
     int startupButton = -1; // 0 CTxt "1", 1 CHtml "2", 2 COpen "3", 3 CNo "4"
@@ -29,6 +31,13 @@ struct EditorColourRow {
 const QList<EditorColourRow> &EditorColourRows();
 // The rows FName shows: the nine faces, then the extra face if there is one.
 QStringList FaceRows(const OptionsState &state);
+
+// The font of font.ini as the dialog's rows and boxes show it, and back as
+// Apply writes it: the one place where the two name the same fields. A row
+// that matches nothing is -1; a face outside the nine rows becomes the extra
+// row; no size row is written as size 0.
+void SetFontRows(OptionsState &state, const EditorFont &font);
+EditorFont FontOfRows(const OptionsState &state);
 
 // Both settings files read afresh and mapped to the dialog's controls, with
 // the characters of prefences.ini that failed validation (1 before 2), each

@@ -2,9 +2,9 @@
 
 #include "sci_editor.h"
 #include "settings.h"
+#include "shown_font.h"
 
 #include <QColor>
-#include <QFont>
 
 SciTextBox::SciTextBox(SciEditor &editor) : m_editor(editor)
 {
@@ -215,11 +215,7 @@ void SciTextBox::endLoad()
 
 void SciTextBox::applyFont(const DisplayFont &shown)
 {
-    QFont font(shown.family);
-    font.setPointSizeF(shown.pointSize);
-    font.setBold(shown.bold);
-    font.setItalic(shown.italic);
-    font.setUnderline(shown.underline);
+    const QFont font = ToQFont(shown);
     m_editor.setFont(font);
     m_editor.setDefaultStyle(font);
     // after the default style is spread to all, which resets the colours
