@@ -15,6 +15,7 @@
 #include "progress_box.h"
 #include "tool_form.h"
 
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -31,6 +32,21 @@ struct Desk {
 using Factory = std::function<QDialog *(const Desk &)>;
 Q_DECLARE_METATYPE(Factory)
 
+// The push buttons of the layout that holds button, in layout order, as objectName=caption.
+QStringList buttonsLaidOutWith(QPushButton *button)
+{
+    QStringList buttons;
+    for (QLayout *layout : button->window()->findChildren<QLayout *>()) {
+        if (layout->indexOf(button) < 0)
+            continue;
+        for (int i = 0; i < layout->count(); ++i) {
+            if (auto *b = qobject_cast<QPushButton *>(layout->itemAt(i)->widget()))
+                buttons << b->objectName() + QLatin1Char('=') + b->text();
+        }
+    }
+    return buttons;
+}
+
 class TestDialogFrames : public QObject {
     Q_OBJECT
     ModalGuard guard;
@@ -43,26 +59,37 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("defaultButton");
         QTest::addColumn<bool>("closeBox");
-        const auto row = [](const char *tag, Factory f, const char *name, const QString &title, const char *button, bool close) {
-            QTest::newRow(tag) << f << QString::fromLatin1(name) << title << QString::fromLatin1(button) << close;
+        // The buttons laid out with the default one, in layout order, as objectName=caption.
+        QTest::addColumn<QStringList>("buttonRow");
+        const auto row = [](const char *tag, Factory f, const char *name, const QString &title, const char *button, bool close,
+                            const QStringList &buttons) {
+            QTest::newRow(tag) << f << QString::fromLatin1(name) << title << QString::fromLatin1(button) << close << buttons;
         };
         const Browse noFile = [] { return QString(); };
         row("font", [](const Desk &) -> QDialog * { return new FontForm(nullptr); }, "font_form",
-            QStringLiteral("Вставка шрифта для тега"), "Command1", false);
+            QStringLiteral("Вставка шрифта для тега"), "Command1", false,
+            {QStringLiteral("Command1=Вставить"), QStringLiteral("Command2=Отмена")});
         row("paragraph", [](const Desk &) -> QDialog * { return new PForm(nullptr); }, "p_form",
-            QStringLiteral("Вставка абзаца"), "InsFillIn", false);
+            QStringLiteral("Вставка абзаца"), "InsFillIn", false,
+            {QStringLiteral("LeftA=Слева"), QStringLiteral("CenA=По центру"), QStringLiteral("RightA=Справа"),
+             QStringLiteral("Cancel_bnt=Отмена"), QStringLiteral("InsFillIn=Вставка")});
         row("image", [noFile](const Desk &) -> QDialog * { return new ImgForm(CheckImage, noFile, nullptr); }, "img_form",
-            QStringLiteral("Вставка рисунка"), "Command2", false);
+            QStringLiteral("Вставка рисунка"), "Command2", false,
+            {QStringLiteral("Command2=Вставить"), QStringLiteral("Command3=Отмена")});
         row("link", [noFile](const Desk &desk) -> QDialog * { return new LinkForm(desk.selected, noFile, nullptr); },
-            "link_form", QStringLiteral("Вставка ссылки"), "Command2", false);
+            "link_form", QStringLiteral("Вставка ссылки"), "Command2", false,
+            {QStringLiteral("Command3=Отмена"), QStringLiteral("Command2=ОК")});
         row("div", [](const Desk &) -> QDialog * { return new DivForm(nullptr); }, "div_form",
-            QStringLiteral("Вставка DIV-поля"), "Command1", false);
+            QStringLiteral("Вставка DIV-поля"), "Command1", false,
+            {QStringLiteral("Command1=Вставить"), QStringLiteral("Command2=Отмена")});
         row("convert", [](const Desk &desk) -> QDialog * { return new ConvertForm(desk.fileName, {}, nullptr); },
-            "convert_form", QStringLiteral("Конвертировать в HTML"), "Command1", false);
+            "convert_form", QStringLiteral("Конвертировать в HTML"), "Command1", false,
+            {QStringLiteral("Command1=Конвертировать"), QStringLiteral("Command2=Отмена")});
         row("info", [](const Desk &desk) -> QDialog * { return new InfoForm(desk.info, nullptr); }, "info_form",
-            QStringLiteral("Информация о документе"), "Command1", true);
+            QStringLiteral("Информация о документе"), "Command1", true, {QStringLiteral("Command1=Закрыть")});
         row("options", [](const Desk &) -> QDialog * { return new ToolForm(OptionsState{}, {}, nullptr); }, "tool_form",
-            QStringLiteral("Параметры"), "Apply_button", false);
+            QStringLiteral("Параметры"), "Apply_button", false,
+            {QStringLiteral("Apply_button=Применить"), QStringLiteral("Cancel_button=Отмена")});
     }
     void frames()
     {
@@ -71,6 +98,7 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(QString, defaultButton);
         QFETCH(bool, closeBox);
+        QFETCH(QStringList, buttonRow);
         QTemporaryDir dir;
         Desk desk;
         desk.selected = QStringLiteral("text");
@@ -88,6 +116,7 @@ private Q_SLOTS:
         auto *button = dialog->findChild<QPushButton *>(defaultButton);
         QVERIFY(button);
         QVERIFY(button->isDefault());
+        QCOMPARE(buttonsLaidOutWith(button), buttonRow);
 
         // Escape cancels and changes nothing.
         dialog->show();

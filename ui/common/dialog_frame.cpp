@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -114,6 +115,17 @@ QPushButton *MakeButton(QWidget *parent, const QString &objectName, const QStrin
     auto *button = new QPushButton(caption, parent);
     button->setObjectName(objectName);
     return button;
+}
+
+QHBoxLayout *MakeButtonRow(const QList<QPushButton *> &buttons, QPushButton *defaultButton)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    for (QPushButton *button : buttons)
+        row->addWidget(button);
+    if (defaultButton)
+        defaultButton->setDefault(true);
+    return row;
 }
 
 QCheckBox *MakeCheckBox(QWidget *parent, const QString &objectName, const QString &caption)

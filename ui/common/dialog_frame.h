@@ -12,6 +12,7 @@
 class QCheckBox;
 class QComboBox;
 class QDialog;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -27,6 +28,10 @@ void LiftLengthLimits(QWidget *root);
 
 // A button and a check box with their objectNames.
 QPushButton *MakeButton(QWidget *parent, const QString &objectName, const QString &caption);
+// The row of buttons at a dialog's foot, pushed to the right, left to right
+// in the order given; Enter presses defaultButton wherever the focus is in a
+// box or list. Escape cancels through QDialog itself.
+QHBoxLayout *MakeButtonRow(const QList<QPushButton *> &buttons, QPushButton *defaultButton);
 QCheckBox *MakeCheckBox(QWidget *parent, const QString &objectName, const QString &caption);
 
 // A drop-down list the user can only pick from.

@@ -6,7 +6,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,8 +31,7 @@ LinkForm::LinkForm(const QString &linkText, Browse browse, QWidget *parent)
     auto *fileLabel = new QLabel(QStringLiteral("Имя файла:"), this);
     fileLabel->setObjectName(QStringLiteral("Label1"));
     fileLabel->setBuddy(m_fileName);
-    auto *browseButton = new QPushButton(QStringLiteral("Обзор"), this);
-    browseButton->setObjectName(QStringLiteral("Command1"));
+    auto *browseButton = MakeButton(this, QStringLiteral("Command1"), QStringLiteral("Обзор"));
 
     m_bookmarkOn = new QCheckBox(QStringLiteral("Закладка"), this);
     m_bookmarkOn->setObjectName(QStringLiteral("Wa"));
@@ -52,11 +50,8 @@ LinkForm::LinkForm(const QString &linkText, Browse browse, QWidget *parent)
     windowGroup->addButton(thisWindow);
     windowGroup->addButton(m_newWindow);
 
-    auto *cancelButton = new QPushButton(QStringLiteral("Отмена"), this);
-    cancelButton->setObjectName(QStringLiteral("Command3"));
-    auto *okButton = new QPushButton(QStringLiteral("ОК"), this); // Cyrillic О and К
-    okButton->setObjectName(QStringLiteral("Command2"));
-    okButton->setDefault(true);
+    auto *cancelButton = MakeButton(this, QStringLiteral("Command3"), QStringLiteral("Отмена"));
+    auto *okButton = MakeButton(this, QStringLiteral("Command2"), QStringLiteral("ОК")); // Cyrillic О and К
 
     auto *grid = new QGridLayout;
     grid->addWidget(linkLabel, 0, 0);
@@ -70,14 +65,9 @@ LinkForm::LinkForm(const QString &linkText, Browse browse, QWidget *parent)
     grid->addWidget(thisWindow, 3, 1);
     grid->addWidget(m_newWindow, 3, 2);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cancelButton);
-    buttons->addWidget(okButton);
-
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(buttons);
+    layout->addLayout(MakeButtonRow({cancelButton, okButton}, okButton));
 
     const QList<QWidget *> order = {m_linkText, m_fileName, browseButton, m_bookmarkOn, m_bookmarkName,
                                     thisWindow, m_newWindow, cancelButton, okButton};
