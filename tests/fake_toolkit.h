@@ -52,15 +52,19 @@ public:
         if (end <= start && inserted.isEmpty())
             return;
         if (m_stepDepth == 0 || !m_stepOpened) {
-            m_undo.append(m_text);
+            m_undo.append(Step{});
             m_redo.clear();
             m_stepOpened = m_stepDepth > 0;
         }
-        if (m_hook && end > start)
-            m_hook(start, end - start, {});
-        m_text.replace(start, end - start, inserted);
-        if (m_hook && !inserted.isEmpty())
-            m_hook(start, 0, inserted);
+        Step &step = m_undo.last();
+        if (end > start) {
+            step.append(Change{start, m_text.mid(start, end - start), {}});
+            apply(step.last(), false);
+        }
+        if (!inserted.isEmpty()) {
+            step.append(Change{start, {}, inserted});
+            apply(step.last(), false);
+        }
         changed();
     }
     qint64 selectionStart() const override { return m_selStart; }
@@ -78,20 +82,27 @@ public:
     void endUndoStep() override { --m_stepDepth; }
     bool canUndo() const override { return !m_undo.isEmpty(); }
     bool canRedo() const override { return !m_redo.isEmpty(); }
-    // The text before the step, told to the hook as one replacement.
+    // As the editor takes a step back: each of its edits undone, last first,
+    // and told to the hook; redo makes them again in their order.
     void undo() override
     {
         if (m_undo.isEmpty())
             return;
-        m_redo.append(m_text);
-        restore(m_undo.takeLast());
+        const Step step = m_undo.takeLast();
+        for (auto change = step.crbegin(); change != step.crend(); ++change)
+            apply(*change, true);
+        m_redo.append(step);
+        settleCaret();
     }
     void redo() override
     {
         if (m_redo.isEmpty())
             return;
-        m_undo.append(m_text);
-        restore(m_redo.takeLast());
+        const Step step = m_redo.takeLast();
+        for (const Change &change : step)
+            apply(change, false);
+        m_undo.append(step);
+        settleCaret();
     }
     qint64 lineCount() const override { return m_text.count("\r\n") + 1; }
     void goToLine(qint64 line) override
@@ -141,23 +152,40 @@ private:
         if (onEdit)
             onEdit();
     }
+    // One deletion or one insertion, as the editor's undo history keeps them.
+    struct Change {
+        qint64 position;
+        QByteArray removed;
+        QByteArray inserted;
+    };
+    using Step = QList<Change>;
+
     void forgetUndo() { m_undo.clear(), m_redo.clear(); }
-    void restore(const QByteArray &text)
+    // Makes the change (or takes it back), told to the hook.
+    void apply(const Change &change, bool back)
     {
-        if (m_hook) {
-            if (!m_text.isEmpty())
-                m_hook(0, m_text.size(), {});
-            if (!text.isEmpty())
-                m_hook(0, 0, text);
+        const QByteArray &out = back ? change.inserted : change.removed;
+        const QByteArray &in = back ? change.removed : change.inserted;
+        if (!out.isEmpty()) {
+            if (m_hook)
+                m_hook(change.position, out.size(), {});
+            m_text.remove(change.position, out.size());
         }
-        m_text = text;
+        if (!in.isEmpty()) {
+            m_text.insert(change.position, in);
+            if (m_hook)
+                m_hook(change.position, 0, in);
+        }
+    }
+    void settleCaret()
+    {
         m_selStart = m_selEnd = std::min(m_selEnd, m_text.size());
         changed();
     }
 
     QByteArray m_text;
-    QList<QByteArray> m_undo;
-    QList<QByteArray> m_redo;
+    QList<Step> m_undo;
+    QList<Step> m_redo;
     int m_stepDepth = 0;
     bool m_stepOpened = false;
     EditHook m_hook;
