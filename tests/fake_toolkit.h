@@ -10,7 +10,7 @@
 #include "options.h"
 #include "settings.h"
 #include "toolkit.h"
-#include "test_files.h"
+#include "test_helpers.h"
 
 #include <QList>
 #include <QTemporaryDir>

@@ -5,7 +5,7 @@
 
 #include "document_form.h"
 #include "main_form.h"
-#include "test_files.h"
+#include "test_helpers.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -3,7 +3,7 @@
 // may crash, hang, or write anything.
 
 #include "fake_toolkit.h"
-#include "test_files.h"
+#include "test_helpers.h"
 
 #include "codec.h"
 #include "line_length.h"

@@ -9,16 +9,11 @@
 #include "convert.h"
 #include "document_io.h"
 #include "encoding.h"
-#include "test_files.h"
+#include "test_helpers.h"
 
 #include <QtTest>
 
 namespace {
-
-QByteArray u8(const char *s)
-{
-    return QByteArray(s);
-}
 
 // A literal's bytes, zero bytes included.
 template <qsizetype N>

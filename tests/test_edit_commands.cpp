@@ -9,6 +9,7 @@
 #include "pcre2_replace_model.h"
 #include "russian.h"
 #include "sci_editor.h"
+#include "test_helpers.h"
 #include "widget_test.h"
 
 #include <QAbstractButton>
@@ -24,11 +25,6 @@
 #include <QtTest>
 
 namespace {
-
-QByteArray u8(const char *s)
-{
-    return QByteArray(s);
-}
 
 // A program with one new text window holding text, its keys on the text box.
 struct Editing : Program {
@@ -88,13 +84,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(InstallRussianTranslation());
-        // The keyboard the find window's keys are read from: US first, Russian
-        // second, as most Linux desktops set it up.
-        qputenv("XKB_DEFAULT_RULES", "evdev");
-        qputenv("XKB_DEFAULT_MODEL", "pc105");
-        qputenv("XKB_DEFAULT_LAYOUT", "us,ru");
-        qputenv("XKB_DEFAULT_VARIANT", ",");
-        qputenv("XKB_DEFAULT_OPTIONS", "");
+        // The keyboard the find window's keys are read from.
+        UseUsRuKeyboard();
     }
 
     // The second keys, and the items only in the Edit menu, shown with it.

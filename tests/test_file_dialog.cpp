@@ -5,7 +5,7 @@
 
 #include "file_dialog.h"
 #include "main_logic.h"
-#include "test_files.h"
+#include "test_helpers.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

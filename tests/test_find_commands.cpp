@@ -5,15 +5,11 @@
 #include "fake_toolkit.h"
 
 #include "find_commands.h"
+#include "test_helpers.h"
 
 #include <QtTest>
 
 namespace {
-
-QByteArray u8(const char *s)
-{
-    return QByteArray(s);
-}
 
 // A request as the window's controls would make it.
 FindRequest asked(const char *find, const char *replace = "", bool matchCase = false, bool regex = false,

@@ -8,8 +8,8 @@
 #include "kill_journal_script.h"
 #include "recovery.h"
 #include "spawn_child.h"
+#include "test_helpers.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,11 +21,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray digest(const QByteArray &bytes)
-{
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
-}
 
 // The digest of the text after each number of edits, 0 to all of them.
 QList<QByteArray> stateDigests()

@@ -5,6 +5,7 @@
 
 #include "kill_save_data.h"
 #include "spawn_child.h"
+#include "test_helpers.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -18,11 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray digest(const QByteArray &bytes)
-{
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
-}
 
 QByteArray fileDigest(const QString &path)
 {

@@ -12,7 +12,7 @@
 #include "main_form.h"
 #include "russian.h"
 #include "sci_editor.h"
-#include "test_files.h"
+#include "test_helpers.h"
 #include "main_form_fixture.h"
 #include "widget_test.h"
 

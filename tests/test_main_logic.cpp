@@ -5,7 +5,7 @@
 
 #include "codec.h"
 #include "line_length.h"
-#include "test_files.h"
+#include "test_helpers.h"
 
 #include <QFile>
 #include <sys/stat.h>
@@ -20,11 +20,6 @@ const QStringList kInformationHidden{"mnuFileLine4", "mnuFileInfo"};
 const QStringList kInformationAndConvertHidden{"mnuFileLine4", "mnuFileInfo", "mnuEditConvert"};
 const QStringList kDocumentMenusHidden{"mnuFileClose", "mnuFileLine2", "mnuFileSave", "mnuFileSaveAs", "mnuFileLine4",
                                        "mnuFileInfo",  "mnuEdit",      "mnuView",     "mnuInsert"};
-
-QByteArray u8(const char *s)
-{
-    return QByteArray(s);
-}
 
 // One program run, with the menu flags readable by name.
 struct Run : LogicRun {

@@ -9,7 +9,7 @@
 #include "menu_keys.h"
 #include "russian.h"
 #include "sci_editor.h"
-#include "test_files.h"
+#include "test_helpers.h"
 #include "widget_test.h"
 
 #include <QMainWindow>
@@ -104,13 +104,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(InstallRussianTranslation());
-        // The keyboard of the offscreen windows: US first, Russian second,
-        // whatever the machine running the tests has.
-        qputenv("XKB_DEFAULT_RULES", "evdev");
-        qputenv("XKB_DEFAULT_MODEL", "pc105");
-        qputenv("XKB_DEFAULT_LAYOUT", "us,ru");
-        qputenv("XKB_DEFAULT_VARIANT", ",");
-        qputenv("XKB_DEFAULT_OPTIONS", "");
+        UseUsRuKeyboard();
         QVERIFY2(CompileKeymap("us,ru"), "the system's keyboard layouts (xkb-data) are missing");
     }
 

@@ -7,7 +7,7 @@
 #include "main_logic.h"
 #include "options.h"
 #include "settings.h"
-#include "test_files.h"
+#include "test_helpers.h"
 #include "tool_form.h"
 #include "widget_test.h"
 

@@ -1,6 +1,6 @@
 #include "codec.h"
 #include "settings.h"
-#include "test_files.h"
+#include "test_helpers.h"
 
 #include <QDir>
 #include <QFile>

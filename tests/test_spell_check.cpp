@@ -6,7 +6,7 @@
 #include "html_scan.h"
 #include "spell_checker.h"
 #include "spell_words.h"
-#include "test_files.h"
+#include "test_helpers.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -8,6 +8,7 @@
 #include "sci_editor.h"
 #include "spell_marks.h"
 #include "spelling.h"
+#include "test_helpers.h"
 #include "widget_test.h"
 
 #include <QContextMenuEvent>
@@ -19,11 +20,6 @@
 namespace {
 
 using Sci = QsciScintillaBase;
-
-QByteArray u8(const char *s)
-{
-    return QByteArray(s);
-}
 
 // The words under the underline of the window's editor.
 QStringList markedWords(DocumentForm *form)

@@ -6,7 +6,7 @@
 
 #include "child_process.h"
 #include "fake_toolkit.h"
-#include "test_files.h"
+#include "test_helpers.h"
 
 #include "convert.h"
 #include "document_io.h"
