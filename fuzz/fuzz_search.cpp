@@ -16,8 +16,7 @@
 #include "find_commands.h"
 #include "fuzz_check.h"
 #include "fuzz_text_box.h"
-#include "pcre2_replace_model.h"
-#include "regex_oracle.h"
+#include "pcre2_one_pass.h"
 #include "text_search.h"
 #include "token_search_model.h"
 

@@ -6,7 +6,7 @@
 #include "find_form.h"
 #include "go_to_line_form.h"
 #include "main_form_fixture.h"
-#include "pcre2_replace_model.h"
+#include "pcre2_one_pass.h"
 #include "russian.h"
 #include "sci_editor.h"
 #include "test_helpers.h"

@@ -6,8 +6,7 @@
 
 #include "fake_toolkit.h"
 #include "find_commands.h"
-#include "pcre2_replace_model.h"
-#include "regex_oracle.h"
+#include "pcre2_one_pass.h"
 #include "text_search.h"
 #include "token_search_model.h"
 

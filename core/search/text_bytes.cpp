@@ -49,33 +49,6 @@ char32_t TextBytes::after(qint64 pos) const
     return c;
 }
 
-bool TextBytes::isEdge(qint64 pos) const
-{
-    if (pos <= 0 || pos >= m_size)
-        return true;
-    const int b = at(pos);
-    if (b == '\n')
-        return at(pos - 1) != '\r';
-    if (!utf8::isContinuation(static_cast<uchar>(b)))
-        return true;
-    // A continuation byte: inside the character that starts before it,
-    // unless it is a stray one that no character takes in.
-    for (int back = 1; back <= 3; ++back) {
-        const int lead = at(pos - back);
-        if (lead < 0)
-            return true;
-        if (utf8::isContinuation(static_cast<uchar>(lead)))
-            continue;
-        uchar bytes[4];
-        const int n = int(std::min<qint64>(4, m_size - (pos - back)));
-        for (int i = 0; i < n; ++i)
-            bytes[i] = static_cast<uchar>(at(pos - back + i));
-        char32_t c = kBadCharacter;
-        return decodeUtf8(bytes, n, c) <= back;
-    }
-    return true;
-}
-
 bool TextBytes::isWholeWord(qint64 start, qint64 end) const
 {
     const char32_t left = before(start);
