@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     fuzz::LoadedBox box;
     const LoadResult read = LoadDocument(path, box);
-    FUZZ_CHECK_EQ(read.error, QString());
+    FUZZ_CHECK(read.whole());
     FUZZ_CHECK(box.loads == 1 && !box.loading);
     // Read in the encoding the bytes tell, as the sniffer tells it from the
     // whole file in one piece.

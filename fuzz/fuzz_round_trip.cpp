@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     fuzz::LoadedBox box;
     const LoadResult read = LoadDocument(opened, box);
-    FUZZ_CHECK_EQ(read.error, QString());
+    FUZZ_CHECK(read.whole());
     const Encoding encoding = read.format.encoding;
     const bool utf16 = encoding == Encoding::Utf16Le || encoding == Encoding::Utf16Be;
     // Zero bytes outside UTF-16 always make a file binary, and are the only

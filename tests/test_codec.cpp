@@ -1,10 +1,14 @@
 #include "codec.h"
 #include "document_io.h"
+#include "encoding.h"
 #include "fake_toolkit.h"
 #include "utf8.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
+#include <utility>
 
 // Remembers the size a load announced before it began.
 struct SizedBox : MemoryTextBox {
@@ -113,32 +117,49 @@ private Q_SLOTS:
     }
 
     // Long texts are encoded sixteen bytes at a time where they are ASCII and
-    // Russian letters: the result, and where a refusal points, must be what
-    // one character at a time gives, at every alignment and every kind of
-    // character around a block's edge.
+    // Russian letters, in every code page that holds А to я in order
+    // (Windows-1251, CP866; KOI8-R goes a character at a time): the result,
+    // and where a refusal points, must be what one character at a time
+    // gives, at every alignment and every kind of character around a block's
+    // edge. A body is tried in each page that holds all its characters.
     void blocksEncodeAsCharacterByCharacter_data()
     {
+        QTest::addColumn<int>("encoding");
         QTest::addColumn<QString>("body");
-        QTest::newRow("Russian letters") << QStringLiteral("абвгдежзийклмнопрстуфхцчшщъыьэюяАБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ");
-        QTest::newRow("words and spaces") << QStringLiteral("Съешь же ещё этих мягких французских булок, да выпей чаю.\r\n");
-        QTest::newRow("other forms among letters") << QStringLiteral("Ёлка «ёж» №5 — €10 ЂђЎў\u00A0Ґґ…™ дом");
-        QTest::newRow("ASCII") << QStringLiteral("<p>The quick brown fox jumps over the lazy dog 0123456789</p>\r\n");
-        // fuzz/findings/encoder-block-starting-with-another-character.txt
-        QTest::newRow("a block that starts with another form") << QStringLiteral("€‚„…†‡‰‹ЉЊЌЋЏђ‘’“”•–—™љ›њќћџ");
+        const std::pair<const char *, QString> bodies[] = {
+            {"Russian letters", QStringLiteral("абвгдежзийклмнопрстуфхцчшщъыьэюяАБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ")},
+            {"words and spaces", QStringLiteral("Съешь же ещё этих мягких французских булок, да выпей чаю.\r\n")},
+            {"other forms among letters", QStringLiteral("Ёлка «ёж» №5 — €10 ЂђЎў\u00A0Ґґ…™ дом")},
+            {"ASCII", QStringLiteral("<p>The quick brown fox jumps over the lazy dog 0123456789</p>\r\n")},
+            // fuzz/findings/encoder-block-starting-with-another-character.txt
+            {"a block that starts with another form", QStringLiteral("€‚„…†‡‰‹ЉЊЌЋЏђ‘’“”•–—™љ›њќћџ")},
+            // CP866 keeps its box drawing between п and р
+            {"box drawing among letters", QStringLiteral("а╬б░в▒п▓р│я┤Ё╡ё ░▒▓ пр ПР")},
+        };
+        for (const auto &[name, body] : bodies) {
+            int pages = 0;
+            for (const Encoding encoding : {Encoding::Windows1251, Encoding::Koi8R, Encoding::Cp866}) {
+                const CodePage &page = FactsOf(encoding).codePage();
+                if (!std::all_of(body.cbegin(), body.cend(), [&page](QChar ch) { return page.fromUnicode(ch.unicode()) >= 0; }))
+                    continue;
+                ++pages;
+                QTest::addRow("%s, %s", qPrintable(EncodingName(encoding)), name) << int(encoding) << body;
+            }
+            QVERIFY2(pages > 0, name); // each body is meant for some page
+        }
     }
     void blocksEncodeAsCharacterByCharacter()
     {
+        QFETCH(int, encoding);
         QFETCH(QString, body);
+        const CodePage &page = FactsOf(Encoding(encoding)).codePage();
         for (int lead = 0; lead < 20; ++lead) {
             const QString text = QString(lead, QLatin1Char('a')) + body.repeated(3);
             QByteArray expected;
-            for (const QChar ch : text) {
-                QByteArray one;
-                QVERIFY(!cp1251::fromQString(QString(ch), one));
-                expected += one;
-            }
+            for (const QChar ch : text)
+                expected += char(page.fromUnicode(ch.unicode()));
             QByteArray out;
-            QVERIFY(!cp1251::fromQString(text, out));
+            QVERIFY(!page.appendFromUtf8(text.toUtf8(), out));
             QCOMPARE(out, expected);
 
             // Something the code page refuses, at each place in turn.
@@ -150,9 +171,9 @@ private Q_SLOTS:
                         continue;
                     const QByteArray spoilt = utf8.left(at) + bad + utf8.mid(at);
                     QByteArray before;
-                    QVERIFY(!cp1251::fromUtf8(utf8.left(at), before));
+                    QVERIFY(!page.appendFromUtf8(utf8.left(at), before));
                     QByteArray encoded("kept");
-                    const auto refused = cp1251::appendFromUtf8(spoilt, encoded);
+                    const auto refused = page.appendFromUtf8(spoilt, encoded);
                     QVERIFY(refused);
                     QCOMPARE(refused->utf8Offset, at);
                     QCOMPARE(encoded, "kept" + before);
@@ -232,7 +253,7 @@ private Q_SLOTS:
         writeFile(path, file);
         SizedBox box;
         const LoadResult read = LoadDocument(path, box);
-        QCOMPARE(read.error, QString());
+        QCOMPARE(read.status, LoadResult::Status::Read);
         QCOMPARE(box.text(), ReadDocumentText(file));
         // measured exactly, across the pieces too
         QCOMPARE(box.announced, box.text().size() + 2 - addedLineEnd(read, file));
@@ -256,7 +277,7 @@ private Q_SLOTS:
                 writeFile(path, file);
                 SizedBox box;
                 const LoadResult read = LoadDocument(path, box);
-                QCOMPARE(read.error, QString());
+                QCOMPARE(read.status, LoadResult::Status::Read);
                 QCOMPARE(box.text(), ReadDocumentText(file));
                 QCOMPARE(box.announced, box.text().size() + 2 - addedLineEnd(read, file));
             }

@@ -69,6 +69,8 @@ QByteArray replayed(const QByteArray &journal)
     MemoryTextBox box;
     const RecoveredDocument doc =
         RecoverJournal(journal, false, [&box](const JournalStart &) -> TextBox & { return box; });
+    if (doc.unreadFile)
+        return "<unread: " + QByteArray::number(int(doc.unreadFile->status)) + ">";
     return doc.failure.isEmpty() ? box.text() : "<" + doc.failure.toUtf8() + ">";
 }
 

@@ -75,8 +75,10 @@ QByteArray recoveredDigest(const QString &folder, QString &problem)
     MemoryTextBox box;
     const RecoveredDocument doc = RecoverJournal(file.readAll(), RecoveryFolder::markedFailed(journals.first()),
                                                  [&box](const JournalStart &) -> TextBox & { return box; });
-    if (!doc.failure.isEmpty() || doc.incomplete) {
-        problem = doc.failure.isEmpty() ? QStringLiteral("said to be incomplete") : doc.failure;
+    if (doc.failed() || doc.incomplete) {
+        problem = doc.unreadFile         ? QStringLiteral("its file not read again")
+            : doc.failure.isEmpty() ? QStringLiteral("said to be incomplete")
+                                    : doc.failure;
         return {};
     }
     return digest(box.text());

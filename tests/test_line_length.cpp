@@ -144,14 +144,11 @@ private Q_SLOTS:
         const LoadResult result =
             LoadDocument(path, box, {}, encoding < 0 ? std::nullopt : std::optional(Encoding(encoding)));
         if (refused) {
-            QCOMPARE(result.error, QStringLiteral("Файл %1 не открыт:\rв нем есть строка длиннее 4 МБ, "
-                                                  "а редактор показывает строки не длиннее 4 МБ.")
-                                       .arg(path));
-            QVERIFY(!result.cancelled);
+            QCOMPARE(result.status, LoadResult::Status::LineTooLong);
             QCOMPARE(box.loads, 0);
             QCOMPARE(box.text(), QByteArray("kept"));
         } else {
-            QCOMPARE(result.error, QString());
+            QCOMPARE(result.status, LoadResult::Status::Read);
             QCOMPARE(box.loads, 1);
             QCOMPARE(box.text(), ReadDocumentText(file, result.format.encoding));
         }
@@ -167,7 +164,7 @@ private Q_SLOTS:
         MemoryTextBox box;
         qint64 furthest = 0;
         const LoadResult result = LoadDocument(path, box, [&](qint64 done) { return furthest = done, true; });
-        QVERIFY2(result.error.contains(QStringLiteral("строка длиннее 4 МБ")), qPrintable(result.error));
+        QCOMPARE(result.status, LoadResult::Status::LineTooLong);
         // The first pass is the first half of the progress: it stopped in the
         // piece that took the line past the limit.
         QVERIFY2(furthest <= (kMaxLineBytes + kMiB) / 2, qPrintable(QString::number(furthest)));

@@ -970,6 +970,7 @@ private Q_SLOTS:
         const RecoveredDocument back = RecoverJournal(readFile(journals.journalPath(w)), false,
                                                       [&box](const JournalStart &) -> TextBox & { return box; });
         QCOMPARE(back.failure, QString());
+        QVERIFY(!back.unreadFile);
         QCOMPARE(back.start.caption, QStringLiteral("Текстовой документ 1"));
         QCOMPARE(box.text(), w->textBox().text());
         QVERIFY(w->textBox().text().contains(QStringLiteral("вставка\r\nв две строки").toUtf8()));
@@ -1456,7 +1457,7 @@ private Q_SLOTS:
         auto *other = static_cast<DocumentForm *>(p.form->logic().LoadTxt());
         const RecoveredDocument doc = RecoverJournal(readFile(journals.journalPath(w)), false,
                                                      [other](const JournalStart &) -> TextBox & { return other->textBox(); });
-        QVERIFY2(doc.failure.isEmpty(), qPrintable(doc.failure));
+        QVERIFY2(!doc.failed(), qPrintable(doc.failure));
         QCOMPARE(other->textBox().text(), QByteArray("stroka odin"));
         QCOMPARE(w->textBox().text(), QByteArray("stroka odin"));
     }

@@ -455,6 +455,43 @@ private Q_SLOTS:
         QCOMPARE(w->caption(), other);
     }
 
+    // What an open that could not read the file says, word for word: the
+    // read reports what happened, the logic words it.
+    void openThatCannotReadSays_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("said"); // %1: the path; an open end after the last "\r" is the system's reason
+        QTest::newRow("missing") << "missing.txt" << QStringLiteral("Не удалось открыть файл %1:\r");
+        QTest::newRow("a folder") << "folder.txt" << QStringLiteral("Не удалось открыть файл %1:\r");
+        QTest::newRow("too large") << "huge.txt"
+                                   << QStringLiteral("Файл %1 слишком большой:\rредактор открывает только файлы меньше 2 ГБ.");
+        QTest::newRow("a line too long")
+            << "long.txt"
+            << QStringLiteral("Файл %1 не открыт:\rв нем есть строка длиннее 4 МБ, а редактор показывает строки не длиннее 4 МБ.");
+    }
+    void openThatCannotReadSays()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, said);
+        Run run("40");
+        QVERIFY(QDir(run.dir.path()).mkdir(QStringLiteral("folder.txt")));
+        writeFile(run.path(QStringLiteral("huge.txt")), "x");
+        QVERIFY(QFile::resize(run.path(QStringLiteral("huge.txt")), qint64(3) << 30));
+        writeFile(run.path(QStringLiteral("long.txt")), QByteArray(kMaxLineBytes + 1, 'x'));
+        run.tk.fileChoices << Toolkit::FileChoice{run.path(name), 1};
+        run.logic.openCommand();
+        QCOMPARE(run.tk.messages.size(), 1);
+        const QString text = run.tk.messages[0].text;
+        const QString expected = said.arg(run.path(name));
+        if (expected.endsWith(QLatin1Char('\r'))) {
+            QVERIFY2(text.startsWith(expected), qPrintable(text));
+            QVERIFY2(text.size() > expected.size(), qPrintable(text));
+        } else {
+            QCOMPARE(text, expected);
+        }
+        QCOMPARE(run.tk.messages[0].icon, Toolkit::Icon::Error);
+    }
+
     // Reading stopped with the progress's Отмена keeps what was read, and
     // the file, not read whole, is not written over by Save.
     void cancelledReadKeepsWhatWasRead()

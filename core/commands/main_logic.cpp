@@ -3,6 +3,7 @@
 #include "convert.h"
 #include "document_io.h"
 #include "font_tag.h"
+#include "line_length.h"
 #include "options.h"
 #include "paragraph.h"
 #include "tags.h"
@@ -144,6 +145,32 @@ void MainLogic::keepJournal(const QString &journal, const QString &leftName, con
                   .arg(document, reason, QDir::toNativeSeparators(kept)));
 }
 
+namespace {
+
+// What a read that did not take the file whole tells the user; nothing for
+// one the user stopped.
+QString loadFailureText(const QString &path, const LoadResult &read)
+{
+    switch (read.status) {
+    case LoadResult::Status::Read:
+    case LoadResult::Status::Cancelled:
+        return {};
+    case LoadResult::Status::CannotOpen:
+        return QStringLiteral("Не удалось открыть файл %1:\r%2").arg(path, read.reason);
+    case LoadResult::Status::TooLarge:
+        return QStringLiteral("Файл %1 слишком большой:\rредактор открывает только файлы меньше 2 ГБ.").arg(path);
+    case LoadResult::Status::LineTooLong:
+        return QStringLiteral("Файл %1 не открыт:\rв нем есть строка длиннее %2 МБ, "
+                              "а редактор показывает строки не длиннее %2 МБ.")
+            .arg(path, QString::number(kMaxLineBytes >> 20));
+    case LoadResult::Status::ReadFailed:
+        return QStringLiteral("Не удалось прочитать файл %1:\r%2").arg(path, read.reason);
+    }
+    return {};
+}
+
+} // namespace
+
 DocumentWindow *MainLogic::recover(const QString &journalPath, RecoveryNotes &notes)
 {
     RecoveryFolder &folder = m_recovery->folder();
@@ -178,10 +205,11 @@ DocumentWindow *MainLogic::recover(const QString &journalPath, RecoveryNotes &no
     const QString document = start.caption.isEmpty() || IsUntitledCaption(start.caption)
         ? (window ? window->caption() : leftName)
         : QDir::toNativeSeparators(start.caption);
-    if (!doc.failure.isEmpty()) {
+    if (doc.failed()) {
         if (window)
             m_tk.closeDocumentWindow(window);
-        keepJournal(journal, leftName, document, doc.failure);
+        keepJournal(journal, leftName, document,
+                    doc.unreadFile ? loadFailureText(start.path, *doc.unreadFile) : doc.failure);
         return nullptr;
     }
     window->markModified();
@@ -424,7 +452,7 @@ void MainLogic::readFile(DocumentWindow *window, const QString &path, std::optio
     window->setReadOnly(false);
     const LoadResult read =
         LoadDocument(path, window->textBox(), [&](qint64 done) { return progress->advance(done); }, encoding);
-    const QString &error = read.error;
+    const QString error = loadFailureText(path, read);
     // A file that was there is saved again as it came; a new name keeps
     // what the window had.
     if (stamp.exists())

@@ -409,16 +409,18 @@ RecoveredDocument RecoverJournal(QByteArrayView journal, bool markedFailed,
         box.setText({});
     } else {
         // In the encoding the document had, whatever its bytes would suggest now.
-        result.failure = LoadDocument(start.path, box, {}, start.format.encoding).error;
+        const LoadResult read = LoadDocument(start.path, box, {}, start.format.encoding);
+        if (!read.whole())
+            result.unreadFile = read;
         // A saved file reads back as the text and the CR LF the save added.
         const qint64 size = box.textSize();
-        if (result.failure.isEmpty() && start.textBytes >= 0 && size != start.textBytes) {
+        if (!result.failed() && start.textBytes >= 0 && size != start.textBytes) {
             const bool savedEnd = size == start.textBytes + 2 && box.textView().sliced(start.textBytes) == "\r\n";
             if (!savedEnd || !box.replayEdit(start.textBytes, 2, {}))
                 result.failure = QStringLiteral("файл восстановления не подходит к тексту документа.");
         }
     }
-    for (qsizetype i = 0; result.failure.isEmpty() && i < contents->edits.size(); ++i) {
+    for (qsizetype i = 0; !result.failed() && i < contents->edits.size(); ++i) {
         const JournalEdit &edit = contents->edits[i];
         if (!box.replayEdit(edit.position, edit.removed, edit.inserted))
             result.failure = QStringLiteral("файл восстановления не подходит к тексту документа.");

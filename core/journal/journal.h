@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document.h"
+#include "document_io.h"
 #include "file_stamp.h"
 
 #include <QByteArray>
@@ -90,6 +91,10 @@ std::optional<JournalContents> ReadJournal(QByteArrayView bytes);
 struct RecoveredDocument {
     // Empty when the document was rebuilt; otherwise why not, in words for the user.
     QString failure;
+    // The file it starts from could not be read again (failure is then
+    // empty): the read's result, for the logic to word.
+    std::optional<LoadResult> unreadFile;
+    bool failed() const { return !failure.isEmpty() || unreadFile; }
     // open was called: a window exists, to be closed again on failure.
     bool opened = false;
     JournalStart start;

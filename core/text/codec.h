@@ -1,14 +1,17 @@
 #pragma once
 
+#include "code_pages.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
 #include <optional>
 
-// Windows-1251, the code page of documents and settings files. One 256-entry
-// table serves both directions, so every byte value survives a decode and an
-// encode. The one byte the code page leaves undefined, 0x98, maps to U+0098.
+// Windows-1251, the code page of documents and settings files: the code page
+// engine's Windows-1251 table (Windows1251Page), under the names the
+// settings, the converter and the tests use, and the wording of a character
+// that an encoding cannot hold.
 namespace cp1251 {
 
 char16_t toUnicode(unsigned char byte);
@@ -22,10 +25,7 @@ QByteArray toUtf8(QByteArrayView bytes);
 QString toQString(QByteArrayView bytes);
 
 // A character that the code page cannot hold.
-struct Unencodable {
-    qsizetype utf8Offset = 0; // where it starts in the UTF-8 input
-    char32_t codePoint = 0;
-};
+using Unencodable = ::Unencodable;
 
 // Appends the cp1251 form of UTF-8 text to out. Stops at the first character
 // the code page cannot hold (or a malformed UTF-8 sequence) and reports it;

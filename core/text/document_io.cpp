@@ -59,11 +59,11 @@ bool SaveAddsLineEnd(const TextFormat &format, const QList<QByteArrayView> &piec
 namespace {
 
 // Nothing read into the box: why, or that the user stopped it.
-LoadResult unread(const QString &error, bool cancelled = false)
+LoadResult unread(LoadResult::Status status, const QString &reason = {})
 {
     LoadResult result;
-    result.error = error;
-    result.cancelled = cancelled;
+    result.status = status;
+    result.reason = reason;
     return result;
 }
 
@@ -75,10 +75,9 @@ LoadResult LoadDocument(const QString &path, TextBox &box, const FileProgress &p
     QFile file;
     QString reason;
     if (!OpenRegularFile(file, path, reason))
-        return unread(QStringLiteral("Не удалось открыть файл %1:\r%2").arg(path, reason));
-    const QString tooLarge = QStringLiteral("Файл %1 слишком большой:\rредактор открывает только файлы меньше 2 ГБ.").arg(path);
+        return unread(LoadResult::Status::CannotOpen, reason);
     if (file.size() > kMaxDocumentBytes)
-        return unread(tooLarge);
+        return unread(LoadResult::Status::TooLarge);
 
     // The file is read twice: once to tell its encoding and the exact size
     // of its text (more would be memory touched and kept, less would make the
@@ -102,19 +101,19 @@ LoadResult LoadDocument(const QString &path, TextBox &box, const FileProgress &p
         // Refused as soon as it is seen, not after reading the rest.
         lines.feed(piece);
         if (lines.longest() > kMaxLineBytes)
-            return unread(LongLineMessage(path));
+            return unread(LoadResult::Status::LineTooLong);
         measured += n;
         if (measured > kMaxDocumentBytes)
-            return unread(tooLarge);
+            return unread(LoadResult::Status::TooLarge);
         if (progress && !progress(std::min(measured, fileSize) / 2))
-            return unread({}, true);
+            return unread(LoadResult::Status::Cancelled);
     }
     if (measure)
         measure->finish();
     const Encoding read = encoding ? *encoding : sniffer->guess();
     const qint64 expected = measure ? measure->size() : sniffer->textSize();
     if (expected > kMaxDocumentBytes)
-        return unread(tooLarge);
+        return unread(LoadResult::Status::TooLarge);
     file.seek(0);
 
     // and room for the CR LF the line-by-line format gives an open last line
@@ -123,18 +122,18 @@ LoadResult LoadDocument(const QString &path, TextBox &box, const FileProgress &p
     QByteArray decoded;
     decoded.reserve(kPiece * 3 + 16);
     LoadResult result;
-    QString &error = result.error;
     qint64 total = 0;
     for (;;) {
         const qint64 n = file.read(raw.data(), raw.size());
         if (n < 0) {
-            error = QStringLiteral("Не удалось прочитать файл %1:\r%2").arg(path, file.errorString());
+            result.status = LoadResult::Status::ReadFailed;
+            result.reason = file.errorString();
             break;
         }
         // The file may have grown since it was measured.
         total += n;
         if (total > kMaxDocumentBytes) {
-            error = tooLarge;
+            result.status = LoadResult::Status::TooLarge;
             break;
         }
         decoded.resize(0);
@@ -146,7 +145,7 @@ LoadResult LoadDocument(const QString &path, TextBox &box, const FileProgress &p
         if (n == 0)
             break;
         if (progress && !progress(fileSize / 2 + std::min(total, fileSize) / 2)) {
-            result.cancelled = true;
+            result.status = LoadResult::Status::Cancelled;
             break;
         }
     }

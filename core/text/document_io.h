@@ -27,15 +27,20 @@ bool SaveAddsLineEnd(const TextFormat &format, const QList<QByteArrayView> &piec
 using FileProgress = std::function<bool(qint64 done)>;
 
 struct LoadResult {
-    QString error;          // names the file and the reason; empty when read whole
-    bool cancelled = false; // stopped by the progress: what was read is in the box
+    // What came of the read; the logic words it for the user. CannotOpen,
+    // TooLarge and LineTooLong leave the box untouched; ReadFailed and
+    // Cancelled (stopped by the progress) leave what was read in it, and so
+    // does TooLarge for a file that grew past the largest size while it was
+    // read.
+    enum class Status { Read, CannotOpen, TooLarge, LineTooLong, ReadFailed, Cancelled } status = Status::Read;
+    QString reason;         // CannotOpen, ReadFailed: the system's words for why
     TextFormat format;      // the encoding it was read in, the line ends most of its lines had
     // Not text: zero bytes in a file that is not UTF-16, or UTF-16 that is
     // not well formed. Saving over it would change it.
     bool binary = false;
     // Bytes of a UTF-8 file that are no UTF-8, kept in the text as they are.
     qint64 malformedBytes = 0;
-    bool whole() const { return error.isEmpty() && !cancelled; }
+    bool whole() const { return status == Status::Read; }
 };
 
 // Reads a file into a text box in ~1 MiB pieces, in the encoding given, or

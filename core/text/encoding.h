@@ -12,6 +12,7 @@
 //   text_decoder.h     reading a file's bytes into text
 //   text_encoder.h     writing text as a file's bytes
 
+#include "codec.h"
 #include "encoding_facts.h"
 #include "encoding_guess.h"
 #include "text_decoder.h"

@@ -5,14 +5,6 @@
 #include <algorithm>
 #include <utility>
 
-QString LongLineMessage(const QString &path)
-{
-    const qint64 mb = kMaxLineBytes >> 20;
-    return QStringLiteral("Файл %1 не открыт:\rв нем есть строка длиннее %2 МБ, "
-                          "а редактор показывает строки не длиннее %2 МБ.")
-        .arg(path, QString::number(mb));
-}
-
 LineLength::LineLength(std::optional<Encoding> encoding) : m_encoding(encoding) {}
 
 void LineLength::feed(QByteArrayView bytes)

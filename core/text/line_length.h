@@ -15,9 +15,6 @@
 // A minified page of a few MB still opens.
 inline constexpr qint64 kMaxLineBytes = qint64(4) << 20;
 
-// "Файл <path> не открыт: в нем есть строка длиннее 4 МБ, ..." with the limit.
-QString LongLineMessage(const QString &path);
-
 // The longest line of a file read in pieces of any size: the bytes of the
 // file between two line breaks, where a CR LF, a lone LF and a lone CR each
 // end a line, and the break itself is not counted. In UTF-16 a break is a

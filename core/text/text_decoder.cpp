@@ -1,7 +1,6 @@
 #include "text_decoder.h"
 
 #include "code_pages.h"
-#include "codec.h"
 #include "utf16.h"
 #include "utf8_pieces.h"
 #include "utf8_scan.h"
@@ -64,13 +63,12 @@ struct TextDecoder::State {
         char *dst = out.data() + at;
         const unsigned char *p = bytesOf(bytes);
         const unsigned char *end = p + bytes.size();
-        const bool windows = facts.encoding == Encoding::Windows1251;
         const CodePage &page = facts.codePage();
         while (p < end) {
             const qsizetype run = utf8scan::findEither(p, end - p, '\r', '\n');
             if (run > 0) {
                 const QByteArrayView text(reinterpret_cast<const char *>(p), run);
-                dst = windows ? cp1251::writeUtf8(text, dst) : page.writeUtf8(text, dst);
+                dst = page.writeUtf8(text, dst);
                 afterCr = false;
                 lineOpen = true;
                 p += run;

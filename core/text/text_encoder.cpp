@@ -54,67 +54,45 @@ struct TextEncoder::State {
 
     // One run with no CR in it, or any run when CR LF is kept as it is; the
     // offset in a refusal counts from the run's start.
-    std::optional<cp1251::Unencodable> encodeRun(QByteArrayView run, QByteArray &out) const
+    std::optional<Unencodable> encodeRun(QByteArrayView run, QByteArray &out) const
     {
         const unsigned char *begin = bytesOf(run);
         const unsigned char *end = begin + run.size();
         const unsigned char *p = begin;
         switch (facts.family) {
-        case EncodingFamily::SingleByte:
-            if (facts.encoding != Encoding::Windows1251)
-                break;
+        case EncodingFamily::SingleByte: {
+            const CodePage &page = facts.codePage();
             while (p < end) {
-                const qsizetype done = p - begin;
-                const auto bad = cp1251::appendFromUtf8(run.sliced(done), out);
+                const auto bad = page.appendFromUtf8(run.sliced(p - begin), out);
                 if (!bad)
                     return std::nullopt;
                 const unsigned char *at = p + bad->utf8Offset;
                 const utf8scan::Step s = utf8scan::step(at, end);
                 if (!references || !s.valid)
-                    return cp1251::Unencodable{at - begin, bad->codePoint};
+                    return Unencodable{at - begin, bad->codePoint};
                 appendReference(bad->codePoint, out);
                 p = at + s.length;
             }
             return std::nullopt;
+        }
         case EncodingFamily::Utf16:
             while (p < end) {
                 const utf8scan::Step s = utf8scan::step(p, end);
                 if (!s.valid)
-                    return cp1251::Unencodable{p - begin, 0xFFFD};
+                    return Unencodable{p - begin, 0xFFFD};
                 utf16::appendCodePoint(codePointOf(p, s.length), facts.bigEndian, out);
                 p += s.length;
             }
             return std::nullopt;
         case EncodingFamily::Utf8:
-            return std::nullopt;
-        }
-        {
-            const CodePage &page = facts.codePage();
-            while (p < end) {
-                if (*p < 0x80) {
-                    out.append(char(*p++));
-                    continue;
-                }
-                const utf8scan::Step s = utf8scan::step(p, end);
-                const char32_t cp = s.valid ? codePointOf(p, s.length) : char32_t(0xFFFD);
-                const int byte = s.valid ? page.fromUnicode(cp) : -1;
-                if (byte >= 0) {
-                    out.append(char(byte));
-                } else if (references && s.valid) {
-                    appendReference(cp, out);
-                } else {
-                    return cp1251::Unencodable{p - begin, cp};
-                }
-                p += s.length ? s.length : 1;
-            }
-            return std::nullopt;
+            break;
         }
         return std::nullopt;
     }
 
     // UTF-8 to UTF-8: copied as it is, CR LF rewritten, and nothing stops
     // it; bytes that were no UTF-8 in the file go back as they came.
-    std::optional<cp1251::Unencodable> utf8(QByteArrayView piece, QByteArray &out)
+    std::optional<Unencodable> utf8(QByteArrayView piece, QByteArray &out)
     {
         copyLines(bytesOf(piece), bytesOf(piece) + piece.size(), out);
         return std::nullopt;
@@ -161,7 +139,7 @@ struct TextEncoder::State {
         out.resize(dst - out.constData());
     }
 
-    std::optional<cp1251::Unencodable> feed(QByteArrayView piece, QByteArray &out)
+    std::optional<Unencodable> feed(QByteArrayView piece, QByteArray &out)
     {
         if (facts.family == EncodingFamily::Utf8)
             return utf8(piece, out);
@@ -180,7 +158,7 @@ struct TextEncoder::State {
         while (p < piece.size()) {
             const qsizetype run = utf8scan::findByte(bytesOf(piece) + p, piece.size() - p, '\r');
             if (const auto bad = encodeRun(piece.sliced(p, run), out))
-                return cp1251::Unencodable{p + bad->utf8Offset, bad->codePoint};
+                return Unencodable{p + bad->utf8Offset, bad->codePoint};
             p += run;
             if (p == piece.size())
                 break;
@@ -218,7 +196,7 @@ QByteArray TextEncoder::start() const
     return m->facts.byteOrderMark.toByteArray();
 }
 
-std::optional<cp1251::Unencodable> TextEncoder::feed(QByteArrayView utf8, QByteArray &out)
+std::optional<Unencodable> TextEncoder::feed(QByteArrayView utf8, QByteArray &out)
 {
     return m->feed(utf8, out);
 }

@@ -2,7 +2,7 @@
 
 // Writing: the program's text into a file's bytes.
 
-#include "codec.h"
+#include "code_pages.h"
 #include "encoding_facts.h"
 
 #include <QByteArray>
@@ -30,7 +30,7 @@ public:
     // and the code point; out then holds the bytes before it. UTF-8 holds
     // every character and is written as the text holds it, unchecked: the
     // text is well-formed by construction.
-    std::optional<cp1251::Unencodable> feed(QByteArrayView utf8, QByteArray &out);
+    std::optional<Unencodable> feed(QByteArrayView utf8, QByteArray &out);
     // A CR held back at the end of the last piece, written as it is.
     void finish(QByteArray &out);
 
