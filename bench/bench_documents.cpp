@@ -712,7 +712,7 @@ int runFind(int sizeMiB)
     // pieces, the matches found with memmem.
     qint64 matches = 0;
     const double floorMs = medianOfThree([&] {
-        const QList<QByteArrayView> pieces = box.textPieces();
+        const TextPieces pieces = box.textPieces();
         QByteArray out;
         out.reserve(textBytes + textBytes / 8);
         matches = 0;

@@ -61,15 +61,7 @@ public:
     {
         SearchText text;
         text.size = size();
-        text.pieces = [this](qint64 from, qint64 to) {
-            QList<QByteArrayView> pieces;
-            if (from < m_gapStart)
-                pieces << before().sliced(from, std::min<qint64>(to, m_gapStart) - from);
-            if (to > m_gapStart)
-                pieces << after().sliced(std::max<qint64>(from, m_gapStart) - m_gapStart,
-                                         to - std::max<qint64>(from, m_gapStart));
-            return pieces;
-        };
+        text.pieces = [this](qint64 from, qint64 to) { return TextPieces(before(), after()).slice(from, to); };
         text.contiguous = [this](qint64 from, qint64 to) {
             if (from < m_gapStart && to > m_gapStart)
                 moveGapToEnd();

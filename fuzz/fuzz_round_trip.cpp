@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (read.binary || read.format.mixedLineEnds)
         return 0;
 
-    const WriteResult written = WriteDocument(saved, QList<QByteArrayView>{box.loaded}, WriteFormat{read.format});
+    const WriteResult written = WriteDocument(saved, TextPieces(box.loaded), WriteFormat{read.format});
     FUZZ_CHECK_EQ(written.message, QString());
     QByteArray expected = bytes.toByteArray();
     if (IsLineByLineFormat(read.format)) {

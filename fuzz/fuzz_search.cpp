@@ -45,13 +45,8 @@ SearchText splitText(const QByteArray &bytes, qsizetype split)
     SearchText text;
     text.size = bytes.size();
     text.pieces = [&bytes, split](qint64 from, qint64 to) {
-        QList<QByteArrayView> pieces;
         const QByteArrayView all(bytes);
-        if (from < split && from < to)
-            pieces << all.sliced(from, std::min<qint64>(to, split) - from);
-        if (to > split && from < to)
-            pieces << all.sliced(std::max<qint64>(from, split), to - std::max<qint64>(from, split));
-        return pieces;
+        return TextPieces(all.first(split), all.sliced(split)).slice(from, to);
     };
     text.contiguous = [&bytes](qint64 from, qint64 to) { return QByteArrayView(bytes).sliced(from, to - from); };
     return text;

@@ -18,7 +18,7 @@ namespace {
 
 QList<SpellWordRange> wordsOf(QByteArrayView text, qsizetype split, qint64 base, qint64 from, bool html)
 {
-    const QList<QByteArrayView> pieces = {text.first(split), text.sliced(split)};
+    const TextPieces pieces(text.first(split), text.sliced(split));
     return SpellWords(HtmlText(pieces, base), from, base + text.size(), html);
 }
 

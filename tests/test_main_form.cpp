@@ -827,13 +827,13 @@ private Q_SLOTS:
             QCOMPARE(editor->gapPosition(), middle + bytesBeforeGap);
         };
         insertAroundGap();
-        const QByteArray whole = box.textPieces().size() == 2 ? box.text() : QByteArray();
+        const QByteArray whole = box.textPieces().count() == 2 ? box.text() : QByteArray();
         QVERIFY(!whole.isEmpty());
         // Reading the whole text closed the gap: open it again.
         editor->replaceRange(middle, middle + inserted.size(), {});
         insertAroundGap();
-        const QList<QByteArrayView> pieces = box.textPieces();
-        QCOMPARE(pieces.size(), 2);
+        const TextPieces pieces = box.textPieces();
+        QCOMPARE(pieces.count(), 2);
         QByteArray joined;
         for (const QByteArrayView piece : pieces) {
             QVERIFY((static_cast<unsigned char>(piece.front()) & 0xC0) != 0x80);

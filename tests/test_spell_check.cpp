@@ -14,7 +14,7 @@
 
 namespace {
 
-QStringList wordsOf(const QList<QByteArrayView> &pieces, qint64 begin, qint64 from, qint64 to, bool html)
+QStringList wordsOf(const TextPieces &pieces, qint64 begin, qint64 from, qint64 to, bool html)
 {
     const HtmlText text(pieces, begin);
     QByteArray whole;
@@ -104,7 +104,7 @@ void TestSpellCheck::words()
     QFETCH(QStringList, words);
     // The same words wherever the buffer's gap splits the text.
     for (qsizetype split = 0; split <= text.size(); ++split) {
-        const QList<QByteArrayView> pieces = {QByteArrayView(text).first(split), QByteArrayView(text).sliced(split)};
+        const TextPieces pieces(QByteArrayView(text).first(split), QByteArrayView(text).sliced(split));
         const QStringList found = wordsOf(pieces, 100, 100, 100 + text.size(), html);
         if (found != words)
             qWarning("split at byte %lld", qint64(split));

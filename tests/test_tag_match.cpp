@@ -48,9 +48,9 @@ Marked unmark(const QString &marked)
     return out;
 }
 
-QList<QByteArrayView> splitAt(const QByteArray &text, qsizetype split)
+TextPieces splitAt(const QByteArray &text, qsizetype split)
 {
-    return {QByteArrayView(text).first(split), QByteArrayView(text).sliced(split)};
+    return TextPieces(QByteArrayView(text).first(split), QByteArrayView(text).sliced(split));
 }
 
 QString describe(const TagMatch &match)
@@ -296,7 +296,7 @@ void TestTagMatch::styleSheets()
     const Marked c = unmark(marked);
     visibleTo = std::min<qint64>(visibleTo, c.text.size());
     for (qsizetype split = 0; split <= c.text.size(); ++split) {
-        const QList<QByteArrayView> pieces = splitAt(c.text, split);
+        const TextPieces pieces = splitAt(c.text, split);
         const HtmlText text(pieces, 0);
         const QList<std::pair<qint64, qint64>> ranges = StyleSheetRanges(text, visibleFrom, visibleTo);
         if (ranges != c.sheets) {

@@ -429,7 +429,7 @@ void TestTextBoxContract::piecesAreTheText()
     }
     // Pieces first: reading them moves nothing, whereas the whole text in
     // one place may close the editor's gap.
-    const auto joined = [](const QList<QByteArrayView> &pieces, QString *where) {
+    const auto joined = [](const TextPieces &pieces, QString *where) {
         QByteArray all;
         for (const QByteArrayView piece : pieces) {
             if (!isCharacterStart(piece))

@@ -20,13 +20,13 @@ public:
     mutable qint64 read = 0;
 
     qint64 length() const override { return bytes.size(); }
-    QList<QByteArrayView> pieces(qint64 from, qint64 to) const override
+    TextPieces pieces(qint64 from, qint64 to) const override
     {
         read += to - from;
         const QByteArrayView all(bytes);
         if (gap <= from || gap >= to)
-            return {all.sliced(from, to - from)};
-        return {all.sliced(from, gap - from), all.sliced(gap, to - gap)};
+            return all.sliced(from, to - from);
+        return TextPieces(all.sliced(from, gap - from), all.sliced(gap, to - gap));
     }
 
     // The edits as the editor tells them: an insertion once its bytes are

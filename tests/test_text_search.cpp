@@ -44,15 +44,7 @@ public:
     {
         SearchText text;
         text.size = m_joined.size();
-        text.pieces = [this](qint64 from, qint64 to) {
-            QList<QByteArrayView> pieces;
-            const qint64 n = m_left.size();
-            if (from < n && from < to)
-                pieces << QByteArrayView(m_left).sliced(from, std::min(to, n) - from);
-            if (to > n && from < to)
-                pieces << QByteArrayView(m_right).sliced(std::max(from, n) - n, to - std::max(from, n));
-            return pieces;
-        };
+        text.pieces = [this](qint64 from, qint64 to) { return TextPieces(m_left, m_right).slice(from, to); };
         text.contiguous = [this](qint64 from, qint64 to) {
             ++m_contiguousCalls;
             return QByteArrayView(m_joined).sliced(from, to - from);

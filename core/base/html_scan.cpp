@@ -23,51 +23,24 @@ char lower(char c)
 
 } // namespace
 
-HtmlText::HtmlText(const QList<QByteArrayView> &pieces, qint64 from) : m_begin(from), m_end(from)
-{
-    for (const QByteArrayView piece : pieces) {
-        if (piece.isEmpty())
-            continue;
-        m_pieces.append({m_end, piece});
-        m_end += piece.size();
-    }
-    if (!m_pieces.isEmpty()) {
-        m_hit = m_pieces.first().bytes.data();
-        m_hitStart = m_pieces.first().start;
-        m_hitEnd = m_hitStart + m_pieces.first().bytes.size();
-    }
-}
-
-char HtmlText::atSlow(qint64 position) const
-{
-    if (position < m_begin || position >= m_end)
-        return 0;
-    for (const Piece &piece : m_pieces) {
-        if (position < piece.start + piece.bytes.size()) {
-            m_hit = piece.bytes.data();
-            m_hitStart = piece.start;
-            m_hitEnd = piece.start + piece.bytes.size();
-            return m_hit[position - m_hitStart];
-        }
-    }
-    return 0;
-}
-
 qint64 HtmlText::find(char byte, qint64 from, qint64 to) const
 {
     from = std::max(from, m_begin);
     to = std::min(to, m_end);
-    for (const Piece &piece : m_pieces) {
-        const qint64 pieceEnd = std::min(piece.start + piece.bytes.size(), to);
-        if (from >= pieceEnd)
-            continue;
-        const qint64 offset = from - piece.start;
-        const void *found = std::memchr(piece.bytes.data() + offset, static_cast<unsigned char>(byte), size_t(pieceEnd - from));
-        if (found)
-            return piece.start + (static_cast<const char *>(found) - piece.bytes.data());
-        from = pieceEnd;
-        if (from >= to)
-            break;
+    qint64 pieceStart = m_begin;
+    for (const QByteArrayView piece : m_pieces) {
+        const qint64 pieceEnd = std::min(pieceStart + piece.size(), to);
+        if (from < pieceEnd) {
+            const qint64 offset = from - pieceStart;
+            const void *found =
+                std::memchr(piece.data() + offset, static_cast<unsigned char>(byte), size_t(pieceEnd - from));
+            if (found)
+                return pieceStart + (static_cast<const char *>(found) - piece.data());
+            from = pieceEnd;
+            if (from >= to)
+                break;
+        }
+        pieceStart += piece.size();
     }
     return m_end;
 }

@@ -7,6 +7,8 @@
 // <script> or <style> is a tag). It never looks behind where it starts, so
 // a scan that starts inside a comment or a script reads its inside as markup.
 
+#include "text_pieces.h"
+
 #include <QByteArrayView>
 #include <QList>
 
@@ -17,16 +19,16 @@
 // The text from byte position `from` on, in the pieces it was read in.
 class HtmlText {
 public:
-    HtmlText(const QList<QByteArrayView> &pieces, qint64 from);
+    HtmlText(const TextPieces &pieces, qint64 from) : m_pieces(pieces), m_begin(from), m_end(from + pieces.size()) {}
 
     qint64 begin() const { return m_begin; }
     qint64 end() const { return m_end; }
     // The byte at position; 0 outside the text.
     char at(qint64 position) const
     {
-        if (position >= m_hitStart && position < m_hitEnd)
-            return m_hit[position - m_hitStart];
-        return atSlow(position);
+        if (position < m_begin || position >= m_end)
+            return 0;
+        return m_pieces.at(position - m_begin);
     }
     // The first position from `from` on, before `to`, that holds the byte;
     // end() if none.
@@ -38,19 +40,9 @@ public:
     bool equalsCaseless(qint64 start, qint64 end, QByteArrayView lowerWord) const;
 
 private:
-    char atSlow(qint64 position) const;
-
-    struct Piece {
-        qint64 start;
-        QByteArrayView bytes;
-    };
-    QList<Piece> m_pieces;
+    TextPieces m_pieces;
     qint64 m_begin = 0;
     qint64 m_end = 0;
-    // The piece read last: reads mostly stay in it.
-    mutable const char *m_hit = nullptr;
-    mutable qint64 m_hitStart = 0;
-    mutable qint64 m_hitEnd = 0;
 };
 
 struct HtmlToken {

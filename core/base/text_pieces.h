@@ -42,6 +42,7 @@ public:
     // The bytes from `from` to `to` (0 <= from <= to <= size()), still in place.
     TextPieces slice(qsizetype from, qsizetype to) const
     {
+        Q_ASSERT(0 <= from && from <= to && to <= size());
         const qsizetype firstSize = m_pieces[0].size();
         if (to <= firstSize)
             return TextPieces(m_pieces[0].sliced(from, to - from));

@@ -318,21 +318,12 @@ qint64 ReplaceAllBetween(TextBox &box, const TextSearch &search, const QByteArra
         const SearchText text = SearchTextOf(box);
         // The text between the matches is copied from where it lies, read
         // once the search has its view of the text (which may move the gap).
-        QList<QByteArrayView> pieces;
+        std::optional<TextPieces> pieces;
         Block block;
         const auto copyBetween = [&](qint64 from, qint64 to) {
-            if (pieces.isEmpty())
+            if (!pieces)
                 pieces = text.pieces(position, end);
-            qint64 offset = position;
-            for (const QByteArrayView piece : std::as_const(pieces)) {
-                const qint64 pieceEnd = offset + piece.size();
-                if (from < pieceEnd && to > offset) {
-                    const qint64 a = std::max(from, offset);
-                    const qint64 b = std::min(to, pieceEnd);
-                    block.bytes.append(piece.data() + (a - offset), b - a);
-                }
-                offset = pieceEnd;
-            }
+            pieces->appendTo(block.bytes, from - position, to - position);
         };
         bool full = false;
         search.forEachMatch(

@@ -59,7 +59,7 @@ std::pair<qint64, qint64> TagSearchWindow(qint64 caret, qint64 textLength, qint6
     return {std::max<qint64>(0, caret - reach), std::min(textLength, caret + reach)};
 }
 
-TagMatch MatchTag(const QList<QByteArrayView> &pieces, qint64 from, qint64 textLength, qint64 caret)
+TagMatch MatchTag(const TextPieces &pieces, qint64 from, qint64 textLength, qint64 caret)
 {
     const HtmlText text(pieces, from);
     if (caret < text.begin() || caret > text.end())

@@ -7,6 +7,8 @@
 // The search reads a bounded stretch of text either side of the caret, so
 // that a huge document never keeps the caret waiting.
 
+#include "text_pieces.h"
+
 #include <QByteArrayView>
 #include <QList>
 
@@ -50,4 +52,4 @@ std::pair<qint64, qint64> TagSearchWindow(qint64 caret, qint64 textLength, qint6
 // whether the pieces reach its start and its end. A partner missing from a
 // stretch that does not reach the text's start (for an end tag) or end (for
 // a start tag) is not known to be missing: None.
-TagMatch MatchTag(const QList<QByteArrayView> &pieces, qint64 from, qint64 textLength, qint64 caret);
+TagMatch MatchTag(const TextPieces &pieces, qint64 from, qint64 textLength, qint64 caret);

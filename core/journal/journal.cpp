@@ -270,7 +270,7 @@ quint32 Crc32c(QByteArrayView bytes, quint32 crc)
     return ~crc;
 }
 
-StartRecordParts JournalStartRecordParts(const JournalStart &start, const QList<QByteArrayView> &text)
+StartRecordParts JournalStartRecordParts(const JournalStart &start, const TextPieces &text)
 {
     StartRecordParts parts;
     QByteArray &head = parts.head;
@@ -279,11 +279,8 @@ StartRecordParts JournalStartRecordParts(const JournalStart &start, const QList<
     putBytes(head, start.caption.toUtf8());
     if (start.source == JournalStart::Source::Text) {
         head.append('\0');
-        qint64 textBytes = 0;
-        for (const QByteArrayView piece : text)
-            textBytes += piece.size();
-        putI64(head, textBytes);
-        parts.text = text;
+        putI64(head, text.size());
+        parts.text = QList<QByteArrayView>(text.begin(), text.end());
     } else {
         head.append('\1');
         putBytes(head, start.path.toUtf8());

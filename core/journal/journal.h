@@ -65,7 +65,7 @@ struct StartRecordParts {
     QList<QByteArrayView> text;
     QByteArray tail;
 };
-StartRecordParts JournalStartRecordParts(const JournalStart &start, const QList<QByteArrayView> &text);
+StartRecordParts JournalStartRecordParts(const JournalStart &start, const TextPieces &text);
 // Record encoders, for the writer and the tests (start.text is the text).
 QByteArray JournalStartRecord(const JournalStart &start);
 QByteArray JournalEditRecord(qint64 position, qint64 removed, QByteArrayView inserted);

@@ -137,9 +137,7 @@ public:
         m_subject = text.contiguous ? text.contiguous(m_base, to) : QByteArrayView();
         if (m_subject.size() != to - m_base) {
             // A text that cannot give one view (not the editor's): gathered.
-            m_copy.clear();
-            for (const QByteArrayView piece : text.pieces(m_base, to))
-                m_copy.append(piece);
+            m_copy = text.pieces(m_base, to).toByteArray();
             m_subject = m_copy;
         }
         m_bytes.emplace(text);

@@ -8,18 +8,11 @@
 namespace textsearch {
 
 TextBytes::TextBytes(const SearchText &text)
-    : m_size(text.size)
 {
-    if (m_size <= 0 || !text.pieces)
+    if (text.size <= 0 || !text.pieces)
         return;
-    qint64 at = 0;
-    for (const QByteArrayView piece : text.pieces(0, m_size)) {
-        if (piece.isEmpty())
-            continue;
-        m_pieces.push_back({at, piece});
-        at += piece.size();
-    }
-    m_size = std::min(m_size, at);
+    m_text = text.pieces(0, text.size);
+    m_size = std::min<qint64>(text.size, m_text.size());
 }
 
 char32_t TextBytes::before(qint64 pos) const

@@ -6,13 +6,11 @@
 // that the two take the same matches.
 
 #include "search_utf8.h"
+#include "text_pieces.h"
 #include "text_search.h"
 #include "utf8.h"
 
-#include <QByteArrayView>
-
 #include <algorithm>
-#include <vector>
 
 namespace textsearch {
 
@@ -27,10 +25,7 @@ public:
     {
         if (i < 0 || i >= m_size)
             return -1;
-        for (const Piece &piece : m_pieces)
-            if (i < piece.start + piece.bytes.size())
-                return static_cast<uchar>(piece.bytes[i - piece.start]);
-        return -1;
+        return static_cast<uchar>(m_text.at(i));
     }
 
     // The character that ends at pos; kNoCharacter at the start of the text.
@@ -75,11 +70,7 @@ public:
     }
 
 private:
-    struct Piece {
-        qint64 start;
-        QByteArrayView bytes;
-    };
-    std::vector<Piece> m_pieces;
+    TextPieces m_text;
     qint64 m_size = 0;
 };
 

@@ -35,7 +35,7 @@ SearchText SearchText::of(QByteArrayView bytes)
     text.pieces = [bytes](qint64 from, qint64 to) {
         from = std::clamp<qint64>(from, 0, bytes.size());
         to = std::clamp<qint64>(to, from, bytes.size());
-        return QList<QByteArrayView>{bytes.sliced(from, to - from)};
+        return TextPieces(bytes.sliced(from, to - from));
     };
     text.contiguous = [bytes](qint64 from, qint64 to) {
         from = std::clamp<qint64>(from, 0, bytes.size());
@@ -253,8 +253,8 @@ QByteArray TextSearch::replacement(const SearchMatch &match, const SearchText &t
         const auto [start, end] = match.groups[size_t(g)];
         if (start < 0 || end < start || end > text.size || !text.pieces)
             return out;
-        for (const QByteArrayView piece : text.pieces(start, end))
-            out.append(piece);
+        const TextPieces pieces = text.pieces(start, end);
+        pieces.appendTo(out, 0, pieces.size());
         return out;
     };
     QByteArray out;

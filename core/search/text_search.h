@@ -5,9 +5,10 @@
 // place (a document may be hundreds of megabytes; it is never gathered into a
 // QString, nor copied whole).
 
+#include "text_pieces.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QList>
 #include <QString>
 
 #include <array>
@@ -23,13 +24,13 @@ struct SearchOptions {
     bool yoAsYe = false;    // "Е и Ё не различать"
 };
 
-// The text searched, read in place. pieces(from, to) gives the bytes of [from, to) as one or two
-// views that follow one another, each starting at a character; contiguous(from, to) gives them as
+// The text searched, read in place. pieces(from, to) gives the bytes of [from, to) as they lie
+// about the editor's gap, each piece starting at a character; contiguous(from, to) gives them as
 // one view (it may move the editor's buffer gap; used only where a regular expression needs it).
 // The views must stay valid for the length of one call of TextSearch.
 struct SearchText {
     qint64 size = 0;
-    std::function<QList<QByteArrayView>(qint64 from, qint64 to)> pieces;
+    std::function<TextPieces(qint64 from, qint64 to)> pieces;
     std::function<QByteArrayView(qint64 from, qint64 to)> contiguous;
     // A text in one QByteArray(View) (tests, small texts). The bytes are not
     // copied: they must outlive the SearchText.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "encoding.h"
+#include "text_pieces.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -24,7 +25,7 @@ public:
     QByteArray text() const { return textView().toByteArray(); }
     // The same text in pieces that follow one another, each starting at a
     // character; for reading it through without gathering it in one place.
-    virtual QList<QByteArrayView> textPieces() const { return {textView()}; }
+    virtual TextPieces textPieces() const { return textView(); }
     // The text's size in bytes, without reading it.
     virtual qsizetype textSize() const { return textView().size(); }
     virtual void setText(QByteArrayView utf8) = 0;
@@ -55,10 +56,7 @@ public:
 
     // The bytes from `from` to `to` in place, in one piece or two that follow
     // one another, each starting at a character; nothing is copied.
-    virtual QList<QByteArrayView> textPieces(qint64 from, qint64 to) const
-    {
-        return {textView().sliced(from, to - from)};
-    }
+    virtual TextPieces textPieces(qint64 from, qint64 to) const { return textView().sliced(from, to - from); }
     // The same bytes as one piece, in place (the editor may move its buffer's
     // gap out of the way to give them).
     virtual QByteArrayView textRange(qint64 from, qint64 to) const { return textView().sliced(from, to - from); }

@@ -41,15 +41,15 @@ QByteArray ReadDocumentText(QByteArrayView fileBytes, Encoding encoding)
     return out;
 }
 
-bool TextEndsWithLineBreak(const QList<QByteArrayView> &pieces)
+bool TextEndsWithLineBreak(const TextPieces &pieces)
 {
-    for (auto piece = pieces.crbegin(); piece != pieces.crend(); ++piece)
-        if (!piece->isEmpty())
-            return piece->back() == '\n' || piece->back() == '\r';
-    return false;
+    if (pieces.isEmpty())
+        return false;
+    const char last = pieces.at(pieces.size() - 1);
+    return last == '\n' || last == '\r';
 }
 
-bool SaveAddsLineEnd(const TextFormat &format, const QList<QByteArrayView> &pieces)
+bool SaveAddsLineEnd(const TextFormat &format, const TextPieces &pieces)
 {
     if (IsLineByLineFormat(format))
         return true;
@@ -230,13 +230,13 @@ WriteResult writePieces(const QString &path, const QList<QByteArrayView> &pieces
 
 WriteResult WriteDocument(const QString &path, QByteArrayView utf8Text, const WriteFormat &how)
 {
-    return WriteDocument(path, QList<QByteArrayView>{utf8Text}, how);
+    return WriteDocument(path, TextPieces(utf8Text), how);
 }
 
-WriteResult WriteDocument(const QString &path, const QList<QByteArrayView> &utf8Pieces, const WriteFormat &how,
+WriteResult WriteDocument(const QString &path, const TextPieces &utf8Pieces, const WriteFormat &how,
                           const FileProgress &progress)
 {
-    QList<QByteArrayView> pieces = utf8Pieces;
+    QList<QByteArrayView> pieces(utf8Pieces.begin(), utf8Pieces.end());
     if (SaveAddsLineEnd(how.format, utf8Pieces))
         pieces << QByteArrayView("\r\n", 2);
     return writePieces(path, pieces, how, progress);

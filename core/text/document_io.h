@@ -1,6 +1,7 @@
 #pragma once
 
 #include "encoding.h"
+#include "text_pieces.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -16,11 +17,11 @@ class TextBox;
 QByteArray ReadDocumentText(QByteArrayView fileBytes, Encoding encoding = Encoding::Windows1251);
 
 // Whether the text (in pieces that follow one another) ends with a line break.
-bool TextEndsWithLineBreak(const QList<QByteArrayView> &pieces);
+bool TextEndsWithLineBreak(const TextPieces &pieces);
 // Whether a save writes one line end after the text: always in the
 // line-by-line format; otherwise only where the file ended with one (or the
 // document is new) and the text does not already.
-bool SaveAddsLineEnd(const TextFormat &format, const QList<QByteArrayView> &pieces);
+bool SaveAddsLineEnd(const TextFormat &format, const TextPieces &pieces);
 
 // Told after each piece of a long read or write how many bytes of the file
 // are done; false stops it.
@@ -76,7 +77,7 @@ struct WriteFormat {
 // message.
 WriteResult WriteDocument(const QString &path, QByteArrayView utf8Text, const WriteFormat &how = {});
 // The same, for the text in pieces that follow one another (TextBox::textPieces).
-WriteResult WriteDocument(const QString &path, const QList<QByteArrayView> &utf8Pieces, const WriteFormat &how = {},
+WriteResult WriteDocument(const QString &path, const TextPieces &utf8Pieces, const WriteFormat &how = {},
                           const FileProgress &progress = {});
 // The same, for text already split into lines (each followed by a line end).
 WriteResult WriteLines(const QString &path, const QList<QByteArray> &utf8Lines, const WriteFormat &how = {});

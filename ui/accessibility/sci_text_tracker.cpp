@@ -23,7 +23,7 @@ qint64 SciTextTracker::EditorText::length() const
     return m_editor->textLength();
 }
 
-QList<QByteArrayView> SciTextTracker::EditorText::pieces(qint64 from, qint64 to) const
+TextPieces SciTextTracker::EditorText::pieces(qint64 from, qint64 to) const
 {
     return m_editor->textPieces(from, to);
 }

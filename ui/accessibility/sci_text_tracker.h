@@ -50,7 +50,7 @@ private:
     public:
         explicit EditorText(const SciEditor *editor) : m_editor(editor) {}
         qint64 length() const override;
-        QList<QByteArrayView> pieces(qint64 from, qint64 to) const override;
+        TextPieces pieces(qint64 from, qint64 to) const override;
 
     private:
         const SciEditor *m_editor;

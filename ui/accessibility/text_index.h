@@ -1,7 +1,8 @@
 #pragma once
 
+#include "text_pieces.h"
+
 #include <QByteArrayView>
-#include <QList>
 #include <QtGlobal>
 
 #include <vector>
@@ -19,8 +20,8 @@ public:
     public:
         virtual ~Source() = default;
         virtual qint64 length() const = 0;
-        // The bytes from `from` to `to`, in pieces that follow one another.
-        virtual QList<QByteArrayView> pieces(qint64 from, qint64 to) const = 0;
+        // The bytes from `from` to `to`, in place.
+        virtual TextPieces pieces(qint64 from, qint64 to) const = 0;
     };
 
     static constexpr qint64 kBlockBytes = 64 * 1024;

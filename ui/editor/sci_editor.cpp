@@ -151,16 +151,16 @@ QByteArray SciEditor::textRange(qint64 start, qint64 end) const
     return bytes;
 }
 
-QList<QByteArrayView> SciEditor::textPieces(qint64 from, qint64 to) const
+TextPieces SciEditor::textPieces(qint64 from, qint64 to) const
 {
     const qint64 gap = gapPosition();
     const qint64 split = gap > from && gap < to ? characterStart(gap, from) : from;
     if (split == from)
-        return {QByteArrayView(rangePointer(from, to - from), to - from)};
+        return QByteArrayView(rangePointer(from, to - from), to - from);
     // The first piece before the second: reading the second moves the gap
     // back to the split, behind the first.
     const QByteArrayView first(rangePointer(from, split - from), split - from);
-    return {first, QByteArrayView(rangePointer(split, to - split), to - split)};
+    return TextPieces(first, QByteArrayView(rangePointer(split, to - split), to - split));
 }
 
 qint64 SciEditor::characterStart(qint64 position, qint64 floor) const

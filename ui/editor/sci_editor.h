@@ -75,7 +75,7 @@ public:
     // The bytes from `from` to `to` read in place, in one piece, or in two
     // either side of the buffer's gap when it falls between them: split at
     // the start of a character, so that only the few bytes of that one move.
-    QList<QByteArrayView> textPieces(qint64 from, qint64 to) const;
+    TextPieces textPieces(qint64 from, qint64 to) const;
     // The start of the character that holds byte position, not before floor.
     qint64 characterStart(qint64 position, qint64 floor = 0) const;
     qint64 positionAfter(qint64 position) const;

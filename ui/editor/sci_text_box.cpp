@@ -30,7 +30,7 @@ QByteArrayView SciTextBox::textView() const
     return QByteArrayView(m_editor.characterPointer(), length);
 }
 
-QList<QByteArrayView> SciTextBox::textPieces() const
+TextPieces SciTextBox::textPieces() const
 {
     // The widget keeps its text in two parts around a gap where the last
     // edit was; the whole-text pointer closes the gap by moving everything
@@ -74,7 +74,7 @@ void SciTextBox::replaceSelection(QByteArrayView utf8)
     m_editor.goToPosition(start + text.size());
 }
 
-QList<QByteArrayView> SciTextBox::textPieces(qint64 from, qint64 to) const
+TextPieces SciTextBox::textPieces(qint64 from, qint64 to) const
 {
     if (to <= from)
         return {};

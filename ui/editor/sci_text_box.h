@@ -17,7 +17,7 @@ public:
     SciTextBox &operator=(const SciTextBox &) = delete;
 
     QByteArrayView textView() const override;
-    QList<QByteArrayView> textPieces() const override;
+    TextPieces textPieces() const override;
     void setText(QByteArrayView utf8) override;
     void clearText() override;
     QByteArray selectedText() const override;
@@ -28,7 +28,7 @@ public:
     qsizetype textSize() const override;
     void setEditHook(EditHook hook) override;
     bool replayEdit(qint64 position, qint64 removed, QByteArrayView inserted) override;
-    QList<QByteArrayView> textPieces(qint64 from, qint64 to) const override;
+    TextPieces textPieces(qint64 from, qint64 to) const override;
     QByteArrayView textRange(qint64 from, qint64 to) const override;
     qint64 selectionStart() const override;
     qint64 selectionEnd() const override;

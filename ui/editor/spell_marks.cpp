@@ -17,25 +17,6 @@ bool isSpaceByte(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// The word's bytes as one view: in place when one piece holds them, else
-// copied into the buffer.
-QByteArrayView wordBytes(const QList<QByteArrayView> &pieces, qint64 begin, const SpellWordRange &word, QByteArray &buffer)
-{
-    qint64 pieceStart = begin;
-    buffer.resize(0);
-    for (const QByteArrayView piece : pieces) {
-        const qint64 pieceEnd = pieceStart + piece.size();
-        if (word.start >= pieceStart && word.end <= pieceEnd)
-            return piece.sliced(word.start - pieceStart, word.end - word.start);
-        const qint64 from = std::max(word.start, pieceStart);
-        const qint64 to = std::min(word.end, pieceEnd);
-        if (to > from)
-            buffer += piece.sliced(from - pieceStart, to - from);
-        pieceStart = pieceEnd;
-    }
-    return buffer;
-}
-
 } // namespace
 
 SpellMarks::SpellMarks(SciEditor &editor, DocumentKind kind) : m_editor(editor), m_html(kind == DocumentKind::Html)
@@ -216,10 +197,12 @@ void SpellMarks::check(qint64 from, qint64 to, QList<SpellWordRange> &wrong)
     const qint64 begin = m_html ? std::max<qint64>(0, from - kSpellHtmlContext) : from;
     if (to <= begin)
         return;
-    const QList<QByteArrayView> pieces = m_editor.textPieces(begin, to);
+    const TextPieces pieces = m_editor.textPieces(begin, to);
     const HtmlText text(pieces, begin);
+    // The word's bytes as one view: in place when one piece holds them, else
+    // copied into the buffer.
     for (const SpellWordRange &word : SpellWords(text, from, to, m_html))
-        if (!checker->isCorrect(wordBytes(pieces, begin, word, m_wordBuffer)))
+        if (!checker->isCorrect(pieces.view(word.start - begin, word.end - begin, m_wordBuffer)))
             wrong.append(word);
 }
 
