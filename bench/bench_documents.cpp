@@ -858,8 +858,9 @@ int runEncodings(int sizeMiB)
             if (!openAndPaint(window, path, ms))
                 return 0;
             opens->push_back(ms);
-            if (auto *form = dynamic_cast<DocumentForm *>(window.activeDocumentWindow()))
-                read = EncodingName(form->format().encoding) + QStringLiteral(", ") + LineEndsName(form->format().lineEnds);
+            if (const Document *document = window.logic().document(window.activeDocumentWindow()))
+                read = EncodingName(document->format().encoding) + QStringLiteral(", ")
+                       + LineEndsName(document->format().lineEnds);
             window.logic().closeActive();
         }
     }

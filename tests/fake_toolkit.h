@@ -208,8 +208,7 @@ public:
     void markModified() override { isModified = true; }
     TextBox &textBox() override { return box; }
     void applyFont(const EditorFont &f) override { font = f; }
-    TextFormat format() const override { return textFormat; }
-    void setFormat(const TextFormat &f) override { textFormat = f; }
+    void showFormat(const TextFormat &f) override { shownFormat = f; }
     void setNotice(const QString &text) override { notice = text; }
     void setReadOnly(bool on) override { readOnly = on; }
 
@@ -217,7 +216,7 @@ public:
     QString notice;
     bool readOnly = false;
     EditorFont font;
-    TextFormat textFormat;
+    TextFormat shownFormat;
     bool isModified = false;
     bool open = true;
 

@@ -100,10 +100,13 @@ struct Session {
     Session(DocumentKind kind, const QString &caption, const QByteArray &text)
     {
         tk.logic = &logic;
-        window = static_cast<FakeWindow *>(tk.createDocumentWindow(kind));
+        if (kind == DocumentKind::Html)
+            logic.LoadHtm();
+        else
+            logic.LoadTxt();
+        window = tk.activeFake();
         window->setCaption(caption);
         window->box.setText(text);
-        tk.showDocumentWindow(window);
     }
 };
 

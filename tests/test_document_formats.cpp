@@ -98,9 +98,11 @@ private Q_SLOTS:
         Opened run(name, bytes);
         const bool lineByLine = encoding == Encoding::Windows1251 && lineEnds == LineEnds::CrLf;
         QCOMPARE(run.window->box.text(), lineByLine ? kParagraph : text);
-        QCOMPARE(int(run.window->format().encoding), int(encoding));
-        QCOMPARE(int(run.window->format().lineEnds), int(lineEnds));
-        QCOMPARE(run.window->format().finalLineEnd, finalLineEnd);
+        QCOMPARE(int(run.logic.document(run.window)->format().encoding), int(encoding));
+        QCOMPARE(int(run.logic.document(run.window)->format().lineEnds), int(lineEnds));
+        QCOMPARE(run.logic.document(run.window)->format().finalLineEnd, finalLineEnd);
+        // The window shows what the document holds.
+        QVERIFY(run.window->shownFormat == run.logic.document(run.window)->format());
         for (int round = 1; round <= 3; ++round) {
             QCOMPARE(run.logic.save(), MainLogic::SaveOutcome::Saved);
             const QByteArray expected = lineByLine ? encoded(kParagraph + "\r\n", format) : bytes;
@@ -151,8 +153,8 @@ private Q_SLOTS:
         QFETCH(bool, mixed);
         QFETCH(Encoding, encoding);
         Opened run(QStringLiteral("doc.dat"), bytes);
-        QCOMPARE(int(run.window->format().encoding), int(encoding));
-        QCOMPARE(run.window->format().mixedLineEnds, mixed);
+        QCOMPARE(int(run.logic.document(run.window)->format().encoding), int(encoding));
+        QCOMPARE(run.logic.document(run.window)->format().mixedLineEnds, mixed);
         QCOMPARE(run.window->readOnly, binary);
         QCOMPARE(run.window->notice, binary ? BinaryFileNotice() : QString());
         QVERIFY(run.window->notice.isEmpty() || run.window->notice.startsWith(
@@ -176,7 +178,7 @@ private Q_SLOTS:
             QCOMPARE(run.tk.choiceButtons.last(),
                      (QStringList{QStringLiteral("CR LF"), QStringLiteral("LF"), QStringLiteral("CR"),
                                   QStringLiteral("Отмена")}));
-            QVERIFY(run.window->format().mixedLineEnds);
+            QVERIFY(run.logic.document(run.window)->format().mixedLineEnds);
         } else {
             QCOMPARE(outcome, MainLogic::SaveOutcome::Saved);
             QCOMPARE(run.tk.messages.size(), 0);
@@ -201,8 +203,8 @@ private Q_SLOTS:
         run.tk.choices << choice;
         QCOMPARE(run.logic.save(), MainLogic::SaveOutcome::Saved);
         QCOMPARE(readFile(run.file), saved);
-        QVERIFY(!run.window->format().mixedLineEnds);
-        QCOMPARE(int(run.window->format().lineEnds), choice);
+        QVERIFY(!run.logic.document(run.window)->format().mixedLineEnds);
+        QCOMPARE(int(run.logic.document(run.window)->format().lineEnds), choice);
         QCOMPARE(run.logic.save(), MainLogic::SaveOutcome::Saved);
         QCOMPARE(run.tk.choiceButtons.size(), 1);
         QCOMPARE(readFile(run.file), saved);
@@ -226,7 +228,7 @@ private Q_SLOTS:
         // Guessed UTF-8 (nothing to do), or too short to tell and read so through the menu.
         Opened run(QStringLiteral("doc.txt"), bytes);
         run.logic.chooseEncoding(Encoding::Utf8);
-        QCOMPARE(int(run.window->format().encoding), int(Encoding::Utf8));
+        QCOMPARE(int(run.logic.document(run.window)->format().encoding), int(Encoding::Utf8));
         QCOMPARE(run.window->notice, MalformedBytesNotice(malformed, Encoding::Utf8));
         QVERIFY(!run.window->readOnly);
         QCOMPARE(run.logic.save(), MainLogic::SaveOutcome::Saved);
@@ -265,7 +267,7 @@ private Q_SLOTS:
         QVERIFY2(run.tk.messages[0].text.contains(QStringLiteral("«中» (U+4E2D) в строке 1, столбце 11")), qPrintable(run.tk.messages[0].text));
         QVERIFY2(run.tk.messages[0].text.contains(QStringLiteral("Windows-1251")), qPrintable(run.tk.messages[0].text));
         QCOMPARE(readFile(run.file), saved.isEmpty() ? u8("old\r\n") : saved);
-        QCOMPARE(int(run.window->format().encoding), int(after));
+        QCOMPARE(int(run.logic.document(run.window)->format().encoding), int(after));
     }
 
     // The Tools menu's encoding: a window holding its file unchanged reads it
@@ -275,11 +277,11 @@ private Q_SLOTS:
     {
         const QByteArray utf8 = u8("Привет\n");
         Opened run(QStringLiteral("doc.txt"), utf8);
-        QCOMPARE(int(run.window->format().encoding), int(Encoding::Utf8));
+        QCOMPARE(int(run.logic.document(run.window)->format().encoding), int(Encoding::Utf8));
         run.logic.chooseEncoding(Encoding::Windows1251);
         QCOMPARE(run.window->box.text(), u8("РџСЂРёРІРµС‚\r\n"));
         QVERIFY(!run.window->modified());
-        QCOMPARE(int(run.window->format().encoding), int(Encoding::Windows1251));
+        QCOMPARE(int(run.logic.document(run.window)->format().encoding), int(Encoding::Windows1251));
         QCOMPARE(readFile(run.file), utf8);
         run.logic.chooseEncoding(Encoding::Utf8);
         QCOMPARE(run.window->box.text(), u8("Привет\r\n"));
@@ -296,6 +298,7 @@ private Q_SLOTS:
         QCOMPARE(run.window->box.text(), u8("Ещё Привет\r\n"));
         run.logic.chooseLineEnds(LineEnds::Cr);
         QVERIFY(run.window->modified());
+        QVERIFY(run.window->shownFormat == (TextFormat{Encoding::Koi8R, LineEnds::Cr, true}));
         QCOMPARE(run.logic.save(), MainLogic::SaveOutcome::Saved);
         QCOMPARE(readFile(run.file), encoded(u8("Ещё Привет\r\n"), {Encoding::Koi8R, LineEnds::Cr}));
     }
@@ -322,7 +325,7 @@ private Q_SLOTS:
         run.tk.choices << choice;
         run.logic.chooseEncoding(Encoding::Utf8);
         QCOMPARE(run.tk.choiceButtons.size(), 1);
-        QCOMPARE(int(run.window->format().encoding), int(encoding));
+        QCOMPARE(int(run.logic.document(run.window)->format().encoding), int(encoding));
         // Read again, the file's text; otherwise the garbled letters and the edit stay.
         QCOMPARE(run.window->box.text(), choice == 0 ? u8("Привет\r\n") : u8("xРџСЂРёРІРµС‚\r\n"));
         QCOMPARE(readFile(run.file), u8("Привет\n"));
@@ -365,7 +368,7 @@ private Q_SLOTS:
     void saveInUtf8RewritesDeclaration()
     {
         Opened run(QStringLiteral("page.html"), QByteArray("<meta charset=\"koi8-r\">\xE5\xD6\r\n"));
-        QCOMPARE(int(run.window->format().encoding), int(Encoding::Koi8R));
+        QCOMPARE(int(run.logic.document(run.window)->format().encoding), int(Encoding::Koi8R));
         run.window->box.replaceSelection(u8("€"));
         run.tk.unencodableChoices << Toolkit::UnencodableChoice::SaveInUtf8;
         QCOMPARE(run.logic.save(), MainLogic::SaveOutcome::Saved);
@@ -395,7 +398,7 @@ private Q_SLOTS:
         run.logic.chooseEncoding(Encoding::Koi8R);
         run.tk.fileChoices << Toolkit::FileChoice{run.path(QStringLiteral("short.txt")), 1};
         QCOMPARE(run.logic.saveAs(), MainLogic::SaveOutcome::Saved);
-        QCOMPARE(int(w->format().encoding), int(Encoding::Koi8R));
+        QCOMPARE(int(run.logic.document(w)->format().encoding), int(Encoding::Koi8R));
         QCOMPARE(w->box.text(), u8("ёж\r\n"));
     }
 

@@ -1213,9 +1213,9 @@ private Q_SLOTS:
         QCOMPARE(start.tk.openWindows(), 1);
         FakeWindow *w = start.tk.window(0);
         const TextFormat expected = ReadDocumentFormat(fileBytes, chooseLf);
-        QCOMPARE(int(w->format().encoding), int(expected.encoding));
-        QCOMPARE(int(w->format().lineEnds), int(expected.lineEnds));
-        QCOMPARE(w->format().finalLineEnd, fileBytes.endsWith('\n'));
+        QCOMPARE(int(start.logic.document(w)->format().encoding), int(expected.encoding));
+        QCOMPARE(int(start.logic.document(w)->format().lineEnds), int(expected.lineEnds));
+        QCOMPARE(start.logic.document(w)->format().finalLineEnd, fileBytes.endsWith('\n'));
         QCOMPARE(start.logic.save(), MainLogic::SaveOutcome::Saved);
         QVERIFY(readFile(path) == saved);
     }

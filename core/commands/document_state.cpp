@@ -12,14 +12,31 @@ Document::~Document()
     m_find.forget(&m_window);
 }
 
-void Document::started()
+void Document::useFormat(const TextFormat &format)
 {
-    m_journal.restart(JournalStart::fromText(m_window.kind(), m_window.caption(), m_window.textBox().text()),
-                      DocumentJournal::From::Start);
+    m_format = format;
+    m_window.showFormat(format);
+    m_journal.setFormat(format);
 }
 
-void Document::read(const QString &path, const FileStamp &stamp, bool whole, bool binary)
+void Document::restartJournal(JournalStart start, DocumentJournal::From from)
 {
+    start.format = m_format;
+    m_journal.restart(std::move(start), from);
+}
+
+void Document::started()
+{
+    m_window.showFormat(m_format);
+    restartJournal(JournalStart::fromText(m_window.kind(), m_window.caption(), m_window.textBox().text()),
+                   DocumentJournal::From::Start);
+}
+
+void Document::read(const QString &path, const FileStamp &stamp, bool whole, bool binary,
+                    const std::optional<TextFormat> &format)
+{
+    if (format)
+        useFormat(*format);
     m_path = path;
     m_stamp = stamp;
     m_binary = binary;
@@ -29,8 +46,7 @@ void Document::read(const QString &path, const FileStamp &stamp, bool whole, boo
     start.unread = m_unread || m_binary;
     // A file not read whole is journaled over what of it was read: the edits
     // would not fit the file.
-    m_journal.restart(std::move(start),
-                      whole ? DocumentJournal::From::FileOrOwnCopy : DocumentJournal::From::CurrentText);
+    restartJournal(std::move(start), whole ? DocumentJournal::From::FileOrOwnCopy : DocumentJournal::From::CurrentText);
 }
 
 void Document::saved(const QString &path)
@@ -39,13 +55,13 @@ void Document::saved(const QString &path)
     m_unread = false;
     m_stamp = FileStamp::of(path);
     // The file holds the text and the CR LF the save added.
-    m_journal.restart(JournalStart::fromFile(m_window.kind(), path, m_window.textBox().textSize()),
-                      DocumentJournal::From::FileOrOwnCopy);
+    restartJournal(JournalStart::fromFile(m_window.kind(), path, m_window.textBox().textSize()),
+                   DocumentJournal::From::FileOrOwnCopy);
 }
 
 void Document::setFormat(const TextFormat &format)
 {
-    m_window.setFormat(format);
+    useFormat(format);
     m_window.markModified();
     // A fresh journal with the text and the new format, as after an edit.
     JournalStart start = m_path.isEmpty()
@@ -54,7 +70,7 @@ void Document::setFormat(const TextFormat &format)
     if (m_stamp)
         start.stamp = *m_stamp;
     start.unread = m_unread || m_binary;
-    m_journal.restart(std::move(start), DocumentJournal::From::Changed);
+    restartJournal(std::move(start), DocumentJournal::From::Changed);
 }
 
 void Document::recovered(const JournalStart &start, const QString &journal, qint64 validBytes, bool journalSetAside)

@@ -28,8 +28,9 @@ public:
     DocumentWindow &window() const { return m_window; }
     // The document's file; empty while it has none (an untitled window).
     const QString &path() const { return m_path; }
-    // What the document is read and saved in; the window shows it.
-    TextFormat format() const { return m_window.format(); }
+    // What the document is read and saved in (Windows-1251 with CR LF for a
+    // new one); the window shows it.
+    const TextFormat &format() const { return m_format; }
     // The file as the text last matched it (read or saved), for Save to ask
     // before writing over a file another program changed since; nothing
     // while the document has known no file.
@@ -46,13 +47,18 @@ public:
     void started();
     // The file at path was read into the window. stamp: the file before it
     // was read; whole: all of it was read, or there is no such file yet;
-    // binary: it is not text.
-    void read(const QString &path, const FileStamp &stamp, bool whole, bool binary);
+    // binary: it is not text. format: what it was read in, or nothing to
+    // keep the document's own (a new name).
+    void read(const QString &path, const FileStamp &stamp, bool whole, bool binary,
+              const std::optional<TextFormat> &format);
     // The text was written to the file at path.
     void saved(const QString &path);
     // What the next Save writes in has changed: a change of the document,
     // journaled with its text.
     void setFormat(const TextFormat &format);
+    // A format chosen while saving, before the file is written: the save
+    // journals it (the document is not changed by it).
+    void useFormat(const TextFormat &format);
     // Brought back from a journal an earlier run left: goes on with it, or,
     // when that journal was set aside, with a fresh one of the text.
     void recovered(const JournalStart &start, const QString &journal, qint64 validBytes, bool journalSetAside);
@@ -61,8 +67,12 @@ private:
     DocumentWindow &m_window;
     FindCommands &m_find;
     QString m_path;
+    TextFormat m_format;
     std::optional<FileStamp> m_stamp;
     bool m_unread = false;
     bool m_binary = false;
     DocumentJournal m_journal;
+
+    // A fresh journal, which records the format the document has now.
+    void restartJournal(JournalStart start, DocumentJournal::From from);
 };

@@ -192,7 +192,7 @@ DocumentWindow *MainLogic::recover(const QString &journalPath, RecoveryNotes &no
             // Its journal goes on from the one read back.
             window = load(start.kind, false);
             // Saved again in what it was saved in.
-            window->setFormat(start.format);
+            m_documents.at(window)->useFormat(start.format);
             if (!IsUntitledCaption(start.caption)) {
                 window->setCaption(start.caption);
                 windowActivated(window);
@@ -453,10 +453,6 @@ void MainLogic::readFile(DocumentWindow *window, const QString &path, std::optio
     const LoadResult read =
         LoadDocument(path, window->textBox(), [&](qint64 done) { return progress->advance(done); }, encoding);
     const QString error = loadFailureText(path, read);
-    // A file that was there is saved again as it came; a new name keeps
-    // what the window had.
-    if (stamp.exists())
-        window->setFormat(read.format);
     // A file that is not text is shown, never rewritten: saving the text it
     // reads as would change its bytes.
     const bool binary = stamp.exists() && read.binary;
@@ -467,7 +463,10 @@ void MainLogic::readFile(DocumentWindow *window, const QString &path, std::optio
     // Stopped by the user, it is as a file not read whole: Save asks for a
     // name rather than write over the part that was not read. A name that
     // does not exist yet has nothing to lose: Save creates it.
-    m_documents.at(window)->read(path, stamp, read.whole() || !stamp.exists(), binary);
+    // A file that was there is saved again as it came; a new name keeps
+    // what the document had.
+    m_documents.at(window)->read(path, stamp, read.whole() || !stamp.exists(), binary,
+                                 stamp.exists() ? std::optional(read.format) : std::nullopt);
     if (!error.isEmpty())
         showError(error);
 }
@@ -506,7 +505,8 @@ QString MainLogic::AskSavePath(const QString &title)
 MainLogic::SaveOutcome MainLogic::write(DocumentWindow *window, const QString &path)
 {
     const TextBox &box = window->textBox();
-    WriteFormat how{window->format()};
+    Document &document = *m_documents.at(window);
+    WriteFormat how{document.format()};
     if (how.format.mixedLineEnds) {
         // The text holds every line break as CR LF: which kind the file gets
         // is the user's to say, once.
@@ -517,7 +517,7 @@ MainLogic::SaveOutcome MainLogic::write(DocumentWindow *window, const QString &p
             return SaveOutcome::Cancelled;
         how.format.lineEnds = LineEnds(chosen);
         how.format.mixedLineEnds = false;
-        window->setFormat(how.format);
+        document.useFormat(how.format);
     }
     for (;;) {
         const std::unique_ptr<Toolkit::Progress> progress = m_tk.startProgress(SavingProgressText(path), box.textSize());
@@ -537,7 +537,7 @@ MainLogic::SaveOutcome MainLogic::write(DocumentWindow *window, const QString &p
         case Toolkit::UnencodableChoice::SaveInUtf8:
             how.format.encoding = Encoding::Utf8;
             // The document is UTF-8 from now on, and a page says so.
-            window->setFormat(how.format);
+            document.useFormat(how.format);
             declareEncoding(window, how.format.encoding);
             break;
         case Toolkit::UnencodableChoice::WriteReferences:
@@ -608,7 +608,7 @@ MainLogic::SaveOutcome MainLogic::saveAs()
         return outcome;
     window->setCaption(path);
     // Reloaded from what was written, in the encoding it was written in.
-    readFile(window, path, window->format().encoding);
+    readFile(window, path, m_documents.at(window)->format().encoding);
     m_menu.information = true;
     showMenus();
     return SaveOutcome::Saved;
@@ -772,7 +772,7 @@ QString LineNumberRefusal(qint64 lineCount)
 void MainLogic::chooseEncoding(Encoding encoding)
 {
     DocumentWindow *window = m_tk.activeDocumentWindow();
-    if (!window || window->format().encoding == encoding)
+    if (!window || m_documents.at(window)->format().encoding == encoding)
         return;
     Document &document = *m_documents.at(window);
     const QString path = document.path();
@@ -797,7 +797,7 @@ void MainLogic::chooseEncoding(Encoding encoding)
         if (chosen != 1)
             return;
     }
-    TextFormat format = window->format();
+    TextFormat format = document.format();
     format.encoding = encoding;
     document.setFormat(format);
     declareEncoding(window, encoding);
@@ -835,12 +835,15 @@ void MainLogic::declareEncoding(DocumentWindow *window, Encoding encoding)
 void MainLogic::chooseLineEnds(LineEnds lineEnds)
 {
     DocumentWindow *window = m_tk.activeDocumentWindow();
-    if (!window || (window->format().lineEnds == lineEnds && !window->format().mixedLineEnds))
+    if (!window)
         return;
-    TextFormat format = window->format();
+    Document &document = *m_documents.at(window);
+    TextFormat format = document.format();
+    if (format.lineEnds == lineEnds && !format.mixedLineEnds)
+        return;
     format.lineEnds = lineEnds;
     format.mixedLineEnds = false;
-    m_documents.at(window)->setFormat(format);
+    document.setFormat(format);
 }
 
 void MainLogic::convert()
@@ -851,12 +854,13 @@ void MainLogic::convert()
         return;
     // Done as the user presses Convert: a refusal or a failed write keeps the
     // dialog open. It is modal: the window and its text stay as they are.
-    const auto writePage = [window](const ConvertRequest &request) -> std::optional<Notice> {
+    const TextFormat format = m_documents.at(window)->format();
+    const auto writePage = [window, format](const ConvertRequest &request) -> std::optional<Notice> {
         const QString refusal = ValidateRequest(request);
         if (!refusal.isEmpty())
             return Notice{refusal, kConvertRefusalTitle, MessageIcon::None};
         // In the document's own encoding and line ends.
-        const WriteResult result = WriteHtmlPage(request, window->textBox().textView(), window->format());
+        const WriteResult result = WriteHtmlPage(request, window->textBox().textView(), format);
         // The entries stay as typed, so the user can pick another file and retry.
         if (!result.ok())
             return Notice{result.message, QStringLiteral("Ошибка"), MessageIcon::Error};

@@ -20,8 +20,6 @@ JournalRecorder &DocumentJournal::begin(JournalStart start, bool fromCurrentText
     stop(false);
     if (m_name.isEmpty())
         m_name = m_store.folder().newJournalPath();
-    // What the document will be saved in is the window's, whatever made the start.
-    start.format = m_window.format();
     m_recorder = std::make_unique<JournalRecorder>(m_store.folder(), m_window, m_name, std::move(start),
                                                    fromCurrentText);
     m_store.m_journals.append(this);
@@ -50,6 +48,12 @@ void DocumentJournal::restart(JournalStart start, From from)
         m_store.editWaiting();
         break;
     }
+}
+
+void DocumentJournal::setFormat(const TextFormat &format)
+{
+    if (m_recorder)
+        m_recorder->setFormat(format);
 }
 
 void DocumentJournal::adopt(const QString &journalPath, qint64 validBytes, JournalStart start)

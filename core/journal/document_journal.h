@@ -49,6 +49,9 @@ public:
     void restart(JournalStart start, From from);
     // Goes on with a journal read back at start-up, cut to its whole records.
     void adopt(const QString &journalPath, qint64 validBytes, JournalStart start);
+    // A format chosen while saving: the save that follows starts afresh with
+    // it, and a rewrite before that records it.
+    void setFormat(const TextFormat &format);
 
     DocumentWindow &window() const { return m_window; }
     // Whether edits are being recorded: from the first start until the

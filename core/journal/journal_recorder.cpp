@@ -102,7 +102,6 @@ void JournalRecorder::writeSnapshot()
     start.source = JournalStart::Source::Text;
     start.kind = m_window.kind();
     start.caption = m_window.caption();
-    start.format = m_window.format();
     start.text.clear();
     start.textBytes = -1;
     const StartRecordParts parts = JournalStartRecordParts(start, m_window.textBox().textPieces());

@@ -38,6 +38,8 @@ public:
     bool unsynced() const { return m_file.isOpen() && m_file.unsynced(); }
 
     void edited(qint64 position, qint64 removed, QByteArrayView inserted);
+    // What the document is saved in now, for the next rewrite from the text.
+    void setFormat(const TextFormat &format) { m_start.format = format; }
     // Goes on with a journal read back at start-up, cut to its whole records.
     void adopt(const QString &path, qint64 validBytes);
     // Writes what is due. A failed journal is tried again when retry is set.

@@ -114,10 +114,9 @@ public:
     virtual void markModified() = 0;
     virtual TextBox &textBox() = 0;
     virtual void applyFont(const EditorFont &font) = 0;
-    // The encoding and the line ends its file is read in and saved in
-    // (Windows-1251 with CR LF for a new document).
-    virtual TextFormat format() const = 0;
-    virtual void setFormat(const TextFormat &format) = 0;
+    // Shows the encoding and the line ends its file is read in and saved in;
+    // the document keeps them.
+    virtual void showFormat(const TextFormat &format) = 0;
     // A standing note above the text about its file (not text, bytes that
     // are no UTF-8), which takes no focus; an empty one takes it away.
     virtual void setNotice(const QString &text) = 0;

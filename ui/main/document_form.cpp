@@ -74,11 +74,9 @@ void DocumentForm::applyFont(const EditorFont &font)
         m_markup->applyColours(shown);
 }
 
-void DocumentForm::setFormat(const TextFormat &format)
+void DocumentForm::showFormat(const TextFormat &)
 {
-    if (format == m_format)
-        return;
-    m_format = format;
+    // The main window reads it from the document for the status bar and the menus.
     Q_EMIT formatChanged();
 }
 

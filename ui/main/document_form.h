@@ -33,8 +33,7 @@ public:
     void markModified() override { m_modified = true; }
     TextBox &textBox() override;
     void applyFont(const EditorFont &font) override;
-    TextFormat format() const override { return m_format; }
-    void setFormat(const TextFormat &format) override;
+    void showFormat(const TextFormat &format) override;
     void setNotice(const QString &text) override;
     void setReadOnly(bool readOnly) override;
 
@@ -65,5 +64,4 @@ private:
     std::unique_ptr<SearchMarks> m_searchMarks;
     bool m_modified = false;
     bool m_closed = false;
-    TextFormat m_format;
 };

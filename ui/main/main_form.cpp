@@ -383,7 +383,7 @@ void MainForm::createSpellingItem(QMenu *tools)
 
 void MainForm::updateFormatControls()
 {
-    DocumentForm *document = activeDocumentForm();
+    const Document *document = m_logic.document(activeDocumentForm());
     if (!document) {
         m_formatPanel->clear();
         m_formatPanel->hide();
