@@ -28,8 +28,13 @@ public:
         return answers.isEmpty() ? Answer::No : answers.takeFirst();
     }
     FileChoice openFileDialog(const QString &, const QList<FileFilter> &, int) override { return {}; }
-    FileChoice saveFileDialog(const QString &, const QList<FileFilter> &, int) override { return {}; }
+    FileChoice saveFileDialog(const QString &, const QList<FileFilter> &, int) override
+    {
+        return saveChoices.isEmpty() ? FileChoice{} : saveChoices.takeFirst();
+    }
     QStringList messages;
+    // What the save dialogs are answered with, in turn; cancelled when none is left.
+    QList<FileChoice> saveChoices;
     QList<Answer> answers;
 };
 

@@ -285,6 +285,28 @@ private Q_SLOTS:
         QVERIFY(!web.hasPendingConnections());
     }
 
+    // An untitled page finds its pictures once it is saved beside them.
+    void folderFollowsSave()
+    {
+        Program p;
+        const QString docs = p.dir.filePath(QStringLiteral("документы"));
+        QVERIFY(QDir().mkpath(docs));
+        QImage picture(20, 10, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QVERIFY(picture.save(docs + QStringLiteral("/pic.png")));
+        p.form->logic().LoadHtm();
+        p.active()->textBox().setText("<p>текст</p><img src=\"pic.png\">");
+        showPreview(p);
+        PreviewBrowser *browser = pane(p)->browser();
+        QVERIFY(shows(pageImage(browser, QStringLiteral("pic.png")), PreviewBrowser::missingImage()));
+        QSignalSpy drawn(pane(p), &PreviewPane::pageDrawn);
+        p.form->saveChoices << Toolkit::FileChoice{docs + QStringLiteral("/страница.html"), 2};
+        QCOMPARE(p.form->logic().save(), MainLogic::SaveOutcome::Saved);
+        QVERIFY2(drawn.wait(5000), qPrintable(pageText(p)));
+        const QImage loaded = pageImage(browser, QStringLiteral("pic.png"));
+        QVERIFY2(shows(loaded, picture), qPrintable(describe(loaded)));
+    }
+
     // What the page may read as an image or a style sheet: regular files of a
     // disk, each within its bound, told by the opened file itself and not by
     // its name, and never by waiting on a pipe. Anything else is not read at

@@ -586,12 +586,14 @@ MainLogic::SaveOutcome MainLogic::save()
     const SaveOutcome outcome = write(window, path);
     if (outcome != SaveOutcome::Saved)
         return outcome;
+    // The document knows its file before the caption names it, so that
+    // whatever follows the caption finds the file.
+    document.saved(path);
     if (!titled) {
         window->setCaption(path);
         m_menu.information = true;
         showMenus();
     }
-    document.saved(path);
     return SaveOutcome::Saved;
 }
 
@@ -606,9 +608,10 @@ MainLogic::SaveOutcome MainLogic::saveAs()
     const SaveOutcome outcome = write(window, path);
     if (outcome != SaveOutcome::Saved)
         return outcome;
-    window->setCaption(path);
-    // Reloaded from what was written, in the encoding it was written in.
+    // Reloaded from what was written, in the encoding it was written in; the
+    // caption names the file once the document has it.
     readFile(window, path, m_documents.at(window)->format().encoding);
+    window->setCaption(path);
     m_menu.information = true;
     showMenus();
     return SaveOutcome::Saved;

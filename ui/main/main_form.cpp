@@ -308,6 +308,10 @@ void MainForm::createPreview(QMenu *view)
     connect(m_previewAction, &QAction::toggled, this, &MainForm::showPreview);
     connect(m_preview, &PreviewPane::closeRequested, m_previewAction, [this] { m_previewAction->setChecked(false); });
     m_preview->browser()->setOpener(&MainForm::openInWebBrowser);
+    m_preview->setPathOf([this](const DocumentForm *form) {
+        const Document *document = m_logic.document(form);
+        return document ? document->path() : QString();
+    });
     connect(m_preview->browser(), &PreviewBrowser::notice, this, [this](const QString &text) { statusBar()->showMessage(text, 10000); });
     connect(view, &QMenu::aboutToShow, this, [this] {
         updateMenus();

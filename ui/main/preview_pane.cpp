@@ -349,7 +349,6 @@ void PreviewPane::setNote(const QString &text)
 
 void PreviewPane::updateFolder()
 {
-    const QString caption = m_document ? m_document->caption() : QString();
-    m_browser->setFolder(caption.isEmpty() || IsUntitledCaption(caption) ? QString()
-                                                                          : QFileInfo(caption).absolutePath());
+    const QString path = m_document && m_pathOf ? m_pathOf(m_document) : QString();
+    m_browser->setFolder(path.isEmpty() ? QString() : QFileInfo(path).absolutePath());
 }

@@ -96,6 +96,9 @@ public:
     // saying why there is no page.
     void follow(DocumentForm *document);
     DocumentForm *document() const { return m_document; }
+    // The file a window holds, empty for an untitled one: its folder is
+    // where the page's links and pictures are looked for.
+    void setPathOf(std::function<QString(const DocumentForm *)> pathOf) { m_pathOf = std::move(pathOf); }
 
     // Draws the page of the document now.
     void refresh();
@@ -136,4 +139,5 @@ private:
     DocumentForm *m_document = nullptr;
     QList<QMetaObject::Connection> m_connections;
     QTimer m_follow;
+    std::function<QString(const DocumentForm *)> m_pathOf;
 };
