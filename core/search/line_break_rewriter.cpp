@@ -15,10 +15,7 @@ namespace {
 
 class LineBreakRewriter : private PatternRewriter {
 public:
-    explicit LineBreakRewriter(const QByteArray &pattern)
-        : PatternRewriter(pattern)
-    {
-    }
+    using PatternRewriter::PatternRewriter;
 
     QByteArray rewrite(std::vector<qsizetype> &origin)
     {
@@ -28,8 +25,7 @@ public:
         while (i < n) {
             const bool inLookbehind = std::find(lookbehinds.begin(), lookbehinds.end(), true) != lookbehinds.end();
             const char c = m_p[i];
-            if (c == '\\' && i + 1 < n && m_p[i + 1] == 'Q') {
-                const qsizetype end = quoteEnd(i + 2);
+            if (const qsizetype end = verbatimEnd(i); end >= 0) {
                 copy(i, end);
                 i = end;
             } else if (c == '\\') {
@@ -40,11 +36,6 @@ public:
                 bool mayTake = false;
                 const qsizetype end = classEnd(i, mayTake);
                 item(i, end, !inLookbehind && mayTake);
-                i = end;
-            } else if (c == '(' && m_p.mid(i, 3) == "(?#") {
-                qsizetype end = m_p.indexOf(')', i);
-                end = end < 0 ? n : end + 1;
-                copy(i, end);
                 i = end;
             } else if (c == '(') {
                 static const QByteArrayView kLookbehinds[] = {"(?<=", "(?<!", "(*plb:", "(*nlb:", "(*positive_lookbehind:",

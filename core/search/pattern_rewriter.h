@@ -22,11 +22,13 @@ inline bool isAsciiAlnum(char c)
 // The pattern read, the result written, and for each byte of the result the
 // byte of the pattern it comes from.
 class PatternRewriter {
-protected:
+public:
     explicit PatternRewriter(const QByteArray &pattern)
         : m_p(pattern)
     {
     }
+
+protected:
 
     QByteArray finish(std::vector<qsizetype> &origin)
     {
@@ -39,6 +41,19 @@ protected:
     {
         const qsizetype end = m_p.indexOf("\\E", at);
         return end < 0 ? m_p.size() : end + 2;
+    }
+    // Just past a \Q…\E quotation or a (?#…) comment that starts at `at`,
+    // which the rewriters copy as they stand; -1 when neither starts there.
+    qsizetype verbatimEnd(qsizetype at) const
+    {
+        const QByteArrayView rest = QByteArrayView(m_p).sliced(at);
+        if (rest.startsWith("\\Q"))
+            return quoteEnd(at + 2);
+        if (rest.startsWith("(?#")) {
+            const qsizetype end = m_p.indexOf(')', at);
+            return end < 0 ? m_p.size() : end + 1;
+        }
+        return -1;
     }
     void put(QByteArrayView bytes, qsizetype from)
     {

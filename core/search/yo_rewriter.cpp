@@ -29,10 +29,7 @@ char32_t yoPartner(char32_t c)
 
 class YoRewriter : private PatternRewriter {
 public:
-    explicit YoRewriter(const QByteArray &pattern)
-        : PatternRewriter(pattern)
-    {
-    }
+    using PatternRewriter::PatternRewriter;
 
     QByteArray rewrite(std::vector<qsizetype> &origin)
     {
@@ -40,19 +37,11 @@ public:
         qsizetype i = 0;
         while (i < n) {
             const char c = m_p[i];
-            if (c == '\\') {
-                if (i + 1 < n && m_p[i + 1] == 'Q') {
-                    const qsizetype end = quoteEnd(i + 2);
-                    copy(i, end);
-                    i = end;
-                } else {
-                    const qsizetype end = std::min(n, i + 1 + characterLength(i + 1));
-                    copy(i, end);
-                    i = end;
-                }
-            } else if (c == '(' && m_p.mid(i, 3) == "(?#") {
-                qsizetype end = m_p.indexOf(')', i);
-                end = end < 0 ? n : end + 1;
+            if (const qsizetype end = verbatimEnd(i); end >= 0) {
+                copy(i, end);
+                i = end;
+            } else if (c == '\\') {
+                const qsizetype end = std::min(n, i + 1 + characterLength(i + 1));
                 copy(i, end);
                 i = end;
             } else if (c == '[') {

@@ -165,20 +165,13 @@ struct TextDecoder::State {
                 return;
             bytes = bytes.sliced(used);
         }
-        const unsigned char *p = bytesOf(bytes);
-        const unsigned char *end = p + bytes.size();
-        while (p < end) {
-            const unsigned char *e = chunkEnd(p, end);
-            bool last = false;
-            if (e == end) {
-                const int cut = utf8scan::cutTail(p, e - p);
-                e -= cut;
-                pending = QByteArray(reinterpret_cast<const char *>(e), cut);
-                last = true;
-            }
-            bool nonAscii = false;
-            utf8scan::LineTally tally;
-            if (e > p && utf8scan::wellFormedTallied(p, e - p, nonAscii, tally)) {
+        forEachChunk(
+            bytes, pending,
+            [this, &out](const unsigned char *p, const unsigned char *e) {
+                bool nonAscii = false;
+                utf8scan::LineTally tally;
+                if (!utf8scan::wellFormedTallied(p, e - p, nonAscii, tally))
+                    return false;
                 if (tally.extra == 0 && *p != '\n') {
                     // Every line break a CR LF inside the chunk, as most
                     // files have them: the chunk is the text as it is.
@@ -193,15 +186,9 @@ struct TextDecoder::State {
                     char *dst = copyUtf8(p, e, out.data() + at);
                     out.resize(dst - out.constData());
                 }
-            } else {
-                for (const unsigned char *q = p; q < e;) {
-                    const utf8scan::Step s = carefulStep(q, e, end);
-                    character(q, s);
-                    q += s.length;
-                }
-            }
-            p = last ? end : e;
-        }
+                return true;
+            },
+            character);
     }
 
     void utf16Unit(char16_t u, QByteArray &out)

@@ -84,33 +84,23 @@ struct TextMeasure::State {
                 return;
             bytes = bytes.sliced(used);
         }
-        const unsigned char *p = bytesOf(bytes);
-        const unsigned char *end = p + bytes.size();
-        while (p < end) {
-            const unsigned char *e = chunkEnd(p, end);
-            bool last = false;
-            if (e == end) {
-                const int cut = utf8scan::cutTail(p, e - p);
-                e -= cut;
-                pending = QByteArray(reinterpret_cast<const char *>(e), cut);
-                if (census)
-                    census->count(e, cut);
-                last = true;
-            }
-            const utf8scan::LineTally before = tally;
-            if (e > p && utf8scan::wellFormedTallied(p, e - p, nonAscii, tally, census ? &*census : nullptr)) {
+        forEachChunk(
+            bytes, pending,
+            [this](const unsigned char *p, const unsigned char *e) {
+                const utf8scan::LineTally before = tally;
+                if (!utf8scan::wellFormedTallied(p, e - p, nonAscii, tally, census ? &*census : nullptr)) {
+                    tally = before;
+                    return false;
+                }
                 size += e - p;
                 lineOpen = e[-1] != '\n' && e[-1] != '\r';
-            } else {
-                tally = before;
-                for (const unsigned char *q = p; q < e;) {
-                    const utf8scan::Step s = carefulStep(q, e, end);
-                    utf8Character(q, s);
-                    q += s.length;
-                }
-            }
-            p = last ? end : e;
-        }
+                return true;
+            },
+            [this](const unsigned char *p, utf8scan::Step s) { utf8Character(p, s); });
+        // The census adds up bytes in any order: the start of a character
+        // kept for the next piece is counted now.
+        if (census)
+            census->count(bytesOf(pending), pending.size());
     }
 
     void feed(QByteArrayView bytes)

@@ -118,6 +118,36 @@ inline utf8scan::Step carefulStep(const unsigned char *p, const unsigned char *c
     return s;
 }
 
+// Walks the bytes of a piece (after what completed `pending`) a chunk at a
+// time, keeping the start of a character that the piece's end cuts in
+// `pending` for the next one. A chunk that `whole` (p, end) takes as
+// well-formed is done; any other goes a character at a time to `character`
+// (p, step).
+template <typename Whole, typename Character>
+void forEachChunk(QByteArrayView bytes, QByteArray &pending, Whole whole, Character character)
+{
+    const unsigned char *p = bytesOf(bytes);
+    const unsigned char *end = p + bytes.size();
+    while (p < end) {
+        const unsigned char *e = chunkEnd(p, end);
+        bool last = false;
+        if (e == end) {
+            const int cut = utf8scan::cutTail(p, e - p);
+            e -= cut;
+            pending = QByteArray(reinterpret_cast<const char *>(e), cut);
+            last = true;
+        }
+        if (e > p && !whole(p, e)) {
+            for (const unsigned char *q = p; q < e;) {
+                const utf8scan::Step s = carefulStep(q, e, end);
+                character(q, s);
+                q += s.length;
+            }
+        }
+        p = last ? end : e;
+    }
+}
+
 inline char32_t codePointOf(const unsigned char *p, int length)
 {
     switch (length) {
