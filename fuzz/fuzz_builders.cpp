@@ -128,10 +128,11 @@ public:
     void markModified() override { fuzz::fail("WrapSelection marked the window", __FILE__, __LINE__); }
     TextBox &textBox() override { return box; }
     void applyFont(const EditorFont &) override { fuzz::fail("WrapSelection set the font", __FILE__, __LINE__); }
-    TextFormat format() const override { fuzz::fail("WrapSelection read the format", __FILE__, __LINE__); }
-    void setFormat(const TextFormat &) override { fuzz::fail("WrapSelection set the format", __FILE__, __LINE__); }
+    void showFormat(const TextFormat &) override { fuzz::fail("WrapSelection showed a format", __FILE__, __LINE__); }
     void setNotice(const QString &) override { fuzz::fail("WrapSelection set a notice", __FILE__, __LINE__); }
     void setReadOnly(bool) override { fuzz::fail("WrapSelection set read-only", __FILE__, __LINE__); }
+    ViewPlace place() const override { fuzz::fail("WrapSelection read the place", __FILE__, __LINE__); }
+    void setPlace(const ViewPlace &) override { fuzz::fail("WrapSelection set the place", __FILE__, __LINE__); }
 };
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -211,12 +212,30 @@ public:
     void showFormat(const TextFormat &f) override { shownFormat = f; }
     void setNotice(const QString &text) override { notice = text; }
     void setReadOnly(bool on) override { readOnly = on; }
+    ViewPlace place() const override
+    {
+        const qint64 start = box.selectionStart();
+        const qint64 end = box.selectionEnd();
+        return box.caretFirst ? ViewPlace{end, start, firstLine} : ViewPlace{start, end, firstLine};
+    }
+    void setPlace(const ViewPlace &p) override
+    {
+        const qint64 size = box.textSize();
+        const qint64 anchor = std::clamp<qint64>(p.anchor, 0, size);
+        const qint64 caret = std::clamp<qint64>(p.caret, 0, size);
+        box.select(std::min(anchor, caret), std::max(anchor, caret), caret < anchor);
+        firstLine = std::clamp<qint64>(p.firstLine, 0, box.lineCount() - 1);
+    }
 
     MemoryTextBox box;
     QString notice;
     bool readOnly = false;
     EditorFont font;
     TextFormat shownFormat;
+    // The first line in sight, as the window was told it.
+    qint64 firstLine = 0;
+    // How it stands in the main window, as the session was told it.
+    QByteArray frame;
     bool isModified = false;
     bool open = true;
 
@@ -335,6 +354,14 @@ public:
         ++menuUpdates;
     }
     void setRecoveryWarning(const QString &text) override { recoveryWarnings << text; }
+    QByteArray windowFrame(DocumentWindow *window) override { return static_cast<FakeWindow *>(window)->frame; }
+    void setWindowFrame(DocumentWindow *window, const QByteArray &frame) override
+    {
+        static_cast<FakeWindow *>(window)->frame = frame;
+    }
+    QByteArray mainWindowFrame() override { return mainFrame; }
+    void setMainWindowFrame(const QByteArray &frame) override { mainFrame = frame; }
+    QByteArray mainFrame;
 
     std::optional<FontTagInput> askFontTag() override { return fontTag.run(*this); }
     std::optional<ParagraphInput> askParagraph() override { return paragraph.run(*this); }

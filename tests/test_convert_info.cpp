@@ -91,13 +91,13 @@ auto Fields(const ConvertRequest &r)
 
 // The main window's logic over the fake toolkit, with one document window
 // open and active; the program folder is a fresh temporary one.
-struct Session {
+struct ConvertRun {
     QTemporaryDir dir;
     FakeToolkit tk;
     MainLogic logic{tk, dir.path()};
     FakeWindow *window = nullptr;
 
-    Session(DocumentKind kind, const QString &caption, const QByteArray &text)
+    ConvertRun(DocumentKind kind, const QString &caption, const QByteArray &text)
     {
         tk.logic = &logic;
         if (kind == DocumentKind::Html)
@@ -523,7 +523,7 @@ void TestConvertInfo::convertOffersDefaultName()
 {
     QFETCH(QString, caption);
     QFETCH(QString, fileName);
-    Session s(DocumentKind::Text, caption, "text"_ba);
+    ConvertRun s(DocumentKind::Text, caption, "text"_ba);
     // Nothing scripted: the user cancels.
     s.logic.convert();
     QCOMPARE(s.tk.convertPage.shown, 1);
@@ -534,7 +534,7 @@ void TestConvertInfo::convertOffersDefaultName()
 
 void TestConvertInfo::convertWritesAndLeavesDocument()
 {
-    Session s(DocumentKind::Text, QString(), kReportText);
+    ConvertRun s(DocumentKind::Text, QString(), kReportText);
     const QString caption = s.dir.filePath(u"report.txt"_s);
     s.window->setCaption(caption);
     s.window->box.select(3, 9);
@@ -569,7 +569,7 @@ void TestConvertInfo::convertRefusesEmptyEntries()
 {
     QFETCH(QString, fileName);
     QFETCH(QString, title);
-    Session s(DocumentKind::Text, u"Текстовой документ 1"_s, "text"_ba);
+    ConvertRun s(DocumentKind::Text, u"Текстовой документ 1"_s, "text"_ba);
     // a relative file name would land here
     const auto restore = qScopeGuard([previous = QDir::currentPath()] { QDir::setCurrent(previous); });
     QVERIFY(QDir::setCurrent(s.dir.path()));
@@ -599,7 +599,7 @@ void TestConvertInfo::convertRefusesEmptyEntries()
 
 void TestConvertInfo::convertUnwritableAsksAgain()
 {
-    Session s(DocumentKind::Text, QString(), "text"_ba);
+    ConvertRun s(DocumentKind::Text, QString(), "text"_ba);
     s.window->setCaption(s.dir.filePath(u"no such folder/a.txt"_s));
     const QString target = s.dir.filePath(u"no such folder/a.html"_s);
     ConvertRequest request{target, u"T"_s, false, true, true, 0, 0, 5};
@@ -653,7 +653,7 @@ void TestConvertInfo::showInfoOfActiveDocument()
     QFETCH(InfoFileType, type);
     QFETCH(qsizetype, characters);
     QFETCH(QString, words);
-    Session s(kind, caption, text);
+    ConvertRun s(kind, caption, text);
     // Another window opened later, then the first one made active again.
     auto *other = static_cast<FakeWindow *>(s.tk.createDocumentWindow(DocumentKind::Text));
     other->setCaption(u"/d/other.log"_s);

@@ -106,6 +106,10 @@ QString earlierRun(const QString &dir, const std::function<void(FakeToolkit &, M
         }
         run.tk.answers << Toolkit::Answer::Yes; // end all the same, when asked
         run.logic.prepareExit();
+        // Exit remembers the session, which the next start would bring back
+        // without a question (tests/test_session.cpp): set aside, the
+        // journals left are offered with the question, as after a crash.
+        QFile::remove(SettingsFilePath(dir, kSessionFile));
         return run.tk.messages.isEmpty() ? QString() : run.tk.messages.first().text;
     }, limits);
 }

@@ -86,14 +86,135 @@ void MainLogic::tellRecoveryTrouble()
 bool MainLogic::prepareExit()
 {
     const int unprotected = m_recovery->flushAll(true);
-    if (unprotected == 0)
-        return true;
-    const auto answer = m_tk.messageBox(
-        QStringLiteral("Несохраненный текст документов (%1) не удалось записать в файл восстановления: после "
-                       "выхода он будет потерян.\rВсе равно выйти?")
-            .arg(unprotected),
-        kProductName, Toolkit::Icon::None, Toolkit::Buttons::YesNo);
-    return answer == Toolkit::Answer::Yes;
+    if (unprotected > 0) {
+        const auto answer = m_tk.messageBox(
+            QStringLiteral("Несохраненный текст документов (%1) не удалось записать в файл восстановления: после "
+                           "выхода он будет потерян.\rВсе равно выйти?")
+                .arg(unprotected),
+            kProductName, Toolkit::Icon::None, Toolkit::Buttons::YesNo);
+        if (answer != Toolkit::Answer::Yes)
+            return false;
+    }
+    // Every window goes on in its journal at the next start.
+    const QList<DocumentWindow *> windows = m_tk.documentWindows();
+    QList<SessionWindow> kept;
+    for (DocumentWindow *window : windows)
+        kept << sessionWindow(window, true);
+    rememberSession(kept, int(windows.indexOf(m_tk.activeDocumentWindow())));
+    return true;
+}
+
+bool MainLogic::closeMainWindow()
+{
+    const QList<DocumentWindow *> windows = m_tk.documentWindows();
+    const int active = int(windows.indexOf(m_tk.activeDocumentWindow()));
+    m_leaving.emplace();
+    const bool closed = closeAll();
+    QList<SessionWindow> kept;
+    for (DocumentWindow *window : windows) {
+        const auto left = m_leaving->find(window);
+        if (left != m_leaving->end())
+            kept << left->second;
+    }
+    m_leaving.reset();
+    if (closed)
+        rememberSession(kept, active);
+    return closed;
+}
+
+SessionWindow MainLogic::sessionWindow(DocumentWindow *window, bool journal) const
+{
+    const Document &document = *m_documents.at(window);
+    SessionWindow kept;
+    kept.kind = window->kind();
+    kept.path = document.path();
+    kept.caption = window->caption();
+    // A journal made since the last read or save holds edits the file lacks.
+    if (journal && document.journal().state() != JournalRecorder::State::Untouched)
+        kept.journal = QFileInfo(document.journal().path()).fileName();
+    kept.format = document.format();
+    kept.place = window->place();
+    if (document.stamp())
+        kept.stamp = *document.stamp();
+    kept.frame = m_tk.windowFrame(window);
+    return kept;
+}
+
+void MainLogic::rememberSession(const QList<SessionWindow> &windows, int active)
+{
+    Session session;
+    session.windows = windows;
+    session.active = active;
+    session.mainWindow = m_tk.mainWindowFrame();
+    // Nothing to tell if it cannot be written: the program is going, and the
+    // next start opens as it would without one.
+    WriteWholeFile(SettingsFilePath(m_programDirectory, kSessionFile), FormatSession(session));
+}
+
+std::optional<Session> MainLogic::takeSession()
+{
+    const QString path = SettingsFilePath(m_programDirectory, kSessionFile);
+    QByteArray bytes;
+    if (!ReadSmallFile(path, bytes))
+        return std::nullopt;
+    // Brought back once: a crash later in this run must not bring back the
+    // same windows a second time beside its own journals.
+    QFile::remove(path);
+    return ParseSession(bytes);
+}
+
+QList<DocumentWindow *> MainLogic::restoreSession(const Session &session)
+{
+    m_tk.setMainWindowFrame(session.mainWindow);
+    RecoveryFolder &folder = m_recovery->folder();
+    const QStringList leftovers = folder.leftovers();
+    QList<DocumentWindow *> back;
+    DocumentWindow *active = nullptr;
+    QStringList changed;
+    RecoveryNotes notes;
+    for (qsizetype i = 0; i < session.windows.size(); ++i) {
+        const SessionWindow &w = session.windows[i];
+        DocumentWindow *window = nullptr;
+        const auto journal = std::find_if(leftovers.begin(), leftovers.end(), [&](const QString &leftover) {
+            return !w.journal.isEmpty() && QFileInfo(leftover).fileName() == w.journal;
+        });
+        if (journal != leftovers.end()) {
+            // The unsaved text, with its edits for undo to walk back through.
+            window = recover(*journal, notes, JournalReplay::Undoable);
+        } else if (!w.path.isEmpty()) {
+            const FileStamp now = FileStamp::of(w.path);
+            if (!now.exists()) {
+                changed << QStringLiteral("%1: файл не найден").arg(QDir::toNativeSeparators(w.path));
+                continue;
+            }
+            if (!now.sameAs(w.stamp))
+                changed << QStringLiteral("%1: файл изменен другой программой").arg(QDir::toNativeSeparators(w.path));
+            window = load(w.kind, false);
+            if (w.kind == DocumentKind::Html)
+                window->textBox().setText({});
+            window->setCaption(w.path);
+            readFile(window, w.path, w.format.encoding);
+        } else if (w.journal.isEmpty()) {
+            // An untitled window that had no edit: it comes back as new.
+            window = load(w.kind);
+        }
+        if (!window || !m_tk.documentWindows().contains(window))
+            continue;
+        m_tk.setWindowFrame(window, w.frame);
+        window->setPlace(w.place);
+        back << window;
+        if (i == session.active)
+            active = window;
+    }
+    if (active)
+        m_tk.activateDocumentWindow(active);
+    changed << notes.changedSince;
+    if (!changed.isEmpty())
+        m_tk.messageBox(QStringLiteral("С прошлого сеанса изменились файлы:\r%1").arg(changed.join(QLatin1Char('\r'))),
+                        kProductName, Toolkit::Icon::None, Toolkit::Buttons::Ok);
+    if (!notes.incomplete.isEmpty())
+        showError(IncompleteRecoveryText(notes.incomplete, folder.path()));
+    return back;
 }
 
 void MainLogic::shutDown()
@@ -125,16 +246,20 @@ QList<DocumentWindow *> MainLogic::offerRecovery()
     }
     folder.removeStale();
     if (!notes.incomplete.isEmpty())
-        showError(QStringLiteral("Документы восстановлены не полностью, последние изменения могли пропасть:\r%1\r"
-                                 "Их файлы восстановления сохранены в папке %2.")
-                      .arg(notes.incomplete.join(QLatin1Char('\r')),
-                           QDir::toNativeSeparators(folder.path() + QStringLiteral("/kept"))));
+        showError(IncompleteRecoveryText(notes.incomplete, folder.path()));
     if (!notes.changedSince.isEmpty())
         m_tk.messageBox(QStringLiteral("Файлы восстановленных документов были изменены другой программой:\r%1\r"
                                        "Восстановлен несохраненный текст; сохранение спросит, записать ли его поверх файла.")
                             .arg(notes.changedSince.join(QLatin1Char('\r'))),
                         kProductName, Toolkit::Icon::None, Toolkit::Buttons::Ok);
     return restored;
+}
+
+QString IncompleteRecoveryText(const QStringList &documents, const QString &recoveryFolder)
+{
+    return QStringLiteral("Документы восстановлены не полностью, последние изменения могли пропасть:\r%1\r"
+                          "Их файлы восстановления сохранены в папке %2.")
+        .arg(documents.join(QLatin1Char('\r')), QDir::toNativeSeparators(recoveryFolder + QStringLiteral("/kept")));
 }
 
 void MainLogic::keepJournal(const QString &journal, const QString &leftName, const QString &document,
@@ -171,7 +296,7 @@ QString loadFailureText(const QString &path, const LoadResult &read)
 
 } // namespace
 
-DocumentWindow *MainLogic::recover(const QString &journalPath, RecoveryNotes &notes)
+DocumentWindow *MainLogic::recover(const QString &journalPath, RecoveryNotes &notes, JournalReplay replay)
 {
     RecoveryFolder &folder = m_recovery->folder();
     // Taken over first, so that a second copy starting now cannot take it too.
@@ -198,7 +323,8 @@ DocumentWindow *MainLogic::recover(const QString &journalPath, RecoveryNotes &no
                 windowActivated(window);
             }
             return window->textBox();
-        });
+        },
+        replay);
     bytes.clear();
     bytes.squeeze();
     const JournalStart &start = doc.start;
@@ -228,20 +354,24 @@ DocumentWindow *MainLogic::recover(const QString &journalPath, RecoveryNotes &no
 void MainLogic::startUp(const QStringList &files)
 {
     m_settingsLine = ReadSettingsLine(m_programDirectory);
+    const std::optional<Session> session = takeSession();
+    const QList<DocumentWindow *> resumed = session ? restoreSession(*session) : QList<DocumentWindow *>();
     const QList<DocumentWindow *> restored = offerRecovery();
     if (!files.isEmpty()) {
-        // A file that came back with its unsaved text opens once, as that window.
+        // A file that came back, with its unsaved text or with the session,
+        // opens once, as that window.
+        const QList<DocumentWindow *> back = resumed + restored;
         QStringList others;
         for (const QString &name : files) {
             const QString path = QDir::cleanPath(QFileInfo(name).absoluteFilePath());
-            const bool isRestored = std::any_of(restored.begin(), restored.end(), [&](DocumentWindow *window) {
-                return !name.isEmpty() && document(window)->path() == path;
+            const bool isBack = std::any_of(back.begin(), back.end(), [&](DocumentWindow *window) {
+                return !name.isEmpty() && document(window) && document(window)->path() == path;
             });
-            if (!isRestored)
+            if (!isBack)
                 others << name;
         }
         openFiles(others);
-    } else {
+    } else if (resumed.isEmpty()) {
         const QString action = StartupAction(m_settingsLine);
         if (action == QLatin1String("1"))
             LoadTxt();
@@ -363,7 +493,10 @@ bool MainLogic::mayCloseWindow(DocumentWindow *window)
         if (outcome == SaveOutcome::Cancelled || outcome == SaveOutcome::Failed)
             return false;
     }
-    // Saved or let go: nothing of it is left to recover.
+    // Saved or let go: nothing of it is left to recover. The session keeps
+    // it as it is now, its file read again at the next start.
+    if (m_leaving)
+        m_leaving->insert_or_assign(window, sessionWindow(window, false));
     m_documents.erase(window);
     File_Close();
     return true;

@@ -3,6 +3,7 @@
 #include "document_state.h"
 #include "find_commands.h"
 #include "recovery.h"
+#include "session.h"
 #include "settings.h"
 #include "toolkit.h"
 
@@ -25,6 +26,8 @@ DocumentKind KindForName(const QString &path);
 // holds bytes that are no characters in its encoding.
 QString BinaryFileNotice();
 QString MalformedBytesNotice(qint64 bytes, Encoding encoding);
+// What a recovery that may have lost the last edits of documents tells.
+QString IncompleteRecoveryText(const QStringList &documents, const QString &recoveryFolder);
 // The question the first save of a file with mixed line ends asks.
 QString MixedLineEndsQuestion(const QString &path);
 
@@ -54,16 +57,23 @@ public:
     MainLogic(Toolkit &toolkit, QString programDirectory, int journalFlushMs = RecoveryStore::kFlushMs);
     ~MainLogic();
 
-    // Start-up: offers back the documents that a copy of the program no
-    // longer running left unsaved, then reads prefences.ini and performs its
-    // start-up action, or, when files are named (on the command line), opens
-    // them instead.
+    // Start-up: brings back the windows of the session the user left (their
+    // unsaved text with it), offers back the documents that a copy of the
+    // program no longer running left unsaved, then reads prefences.ini and
+    // performs its start-up action unless a session came back; files named
+    // (on the command line) open beside the session instead.
     void startUp(const QStringList &files = {});
     // Exit ends the program at once, without closing a window: every
-    // unsaved edit goes to disk first, for the next start to offer back.
-    // When some window's text could not be put in a journal, asks whether
-    // to end all the same; false when the program goes on.
+    // unsaved edit goes to disk first, and the session is remembered, for
+    // the next start to bring back. When some window's text could not be put
+    // in a journal, asks whether to end all the same; false when the program
+    // goes on.
     bool prepareExit();
+    // The main window is closing: every window runs its close path (the
+    // user saves or lets go of its text), and the session is remembered as
+    // the windows leave. False when a window stayed open, and nothing is
+    // remembered then.
+    bool closeMainWindow();
     // The document windows are about to go without their close path, as the
     // program ends: their journals are written, kept, and let go of them.
     void shutDown();
@@ -176,7 +186,8 @@ private:
     };
     // One journal left by an earlier run, as a document window; null, and
     // the journal kept aside, when it cannot be rebuilt.
-    DocumentWindow *recover(const QString &journalPath, RecoveryNotes &notes);
+    DocumentWindow *recover(const QString &journalPath, RecoveryNotes &notes,
+                            JournalReplay replay = JournalReplay::AsLoad);
     // Before Save writes over the window's file: true when the file is as
     // the window last knew it, or the user says to write over it.
     bool mayWriteOver(DocumentWindow *window, const QString &path);
@@ -185,6 +196,14 @@ private:
     // http-equiv form, the xml declaration) made to name this one, as one
     // step of undo; a page that declares none gets none.
     void declareEncoding(DocumentWindow *window, Encoding encoding);
+    // The session file read and taken away; nothing when there is none.
+    std::optional<Session> takeSession();
+    // The session's windows opened again, in order; those that came back.
+    QList<DocumentWindow *> restoreSession(const Session &session);
+    // What the session keeps of an open window; journal: whether it goes on
+    // in its journal (the program ends without closing it).
+    SessionWindow sessionWindow(DocumentWindow *window, bool journal) const;
+    void rememberSession(const QList<SessionWindow> &windows, int active);
     // The journal moved aside under the name it was left with, and the user told.
     void keepJournal(const QString &journal, const QString &leftName, const QString &document, const QString &reason);
     // The menus brought up to date with the state.
@@ -205,6 +224,9 @@ private:
     MenuState m_menu;
     std::unique_ptr<RecoveryStore> m_recovery;
     FindCommands m_find;
+    // While the main window closes: what the session keeps of each window, as
+    // it leaves.
+    std::optional<std::unordered_map<const DocumentWindow *, SessionWindow>> m_leaving;
     // One for each open document window, erased as it closes. Declared last:
     // they hold on to the journals' store and the find commands.
     std::unordered_map<const DocumentWindow *, std::unique_ptr<Document>> m_documents;

@@ -56,6 +56,15 @@ public:
     // the logic's part of the state changes.
     virtual void updateMenus(const MenuState &state) = 0;
 
+    // How a document window, and the main window, stand on the screen (size,
+    // place, maximised), as the window system keeps it: remembered with the
+    // session and given back to a window of the next one. Anything the
+    // toolkit cannot read is let go.
+    virtual QByteArray windowFrame(DocumentWindow *window) = 0;
+    virtual void setWindowFrame(DocumentWindow *window, const QByteArray &frame) = 0;
+    virtual QByteArray mainWindowFrame() = 0;
+    virtual void setMainWindowFrame(const QByteArray &frame) = 0;
+
     // A standing warning in the main window that takes no focus and no key
     // (the journal of unsaved edits cannot be written); an empty text takes it away.
     virtual void setRecoveryWarning(const QString &text) = 0;

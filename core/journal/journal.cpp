@@ -2,6 +2,7 @@
 
 #include "document_io.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -370,8 +371,58 @@ std::optional<JournalContents> ReadJournal(QByteArrayView bytes)
     return contents;
 }
 
+namespace {
+
+bool replayAsLoad(TextBox &box, const QList<JournalEdit> &edits)
+{
+    for (const JournalEdit &edit : edits)
+        if (!box.replayEdit(edit.position, edit.removed, edit.inserted))
+            return false;
+    return true;
+}
+
+// Whether b goes on with what a did, as typing or deleting goes on: a run of
+// them is one step of undo, as the editor keeps typing while it happens. A
+// line break ends the run, so that undo goes back a line at a time.
+bool goesOn(const JournalEdit &a, const JournalEdit &b)
+{
+    const bool typing = a.removed == 0 && b.removed == 0 && !a.inserted.endsWith('\n')
+        && b.position == a.position + a.inserted.size();
+    // Backspace takes what is before the last one taken; Delete, what follows it.
+    const bool deleting = a.inserted.isEmpty() && b.inserted.isEmpty()
+        && (b.position + b.removed == a.position || b.position == a.position);
+    return typing || deleting;
+}
+
+bool replayUndoable(TextBox &box, const QList<JournalEdit> &edits)
+{
+    bool stepOpen = false;
+    for (qsizetype i = 0; i < edits.size(); ++i) {
+        const JournalEdit &edit = edits[i];
+        if (stepOpen && !goesOn(edits[i - 1], edit)) {
+            box.endUndoStep();
+            stepOpen = false;
+        }
+        if (!EditFits(box.textSize(), edit.position, edit.removed)) {
+            if (stepOpen)
+                box.endUndoStep();
+            return false;
+        }
+        if (!stepOpen) {
+            box.beginUndoStep();
+            stepOpen = true;
+        }
+        box.replaceRange(edit.position, edit.position + edit.removed, edit.inserted);
+    }
+    if (stepOpen)
+        box.endUndoStep();
+    return true;
+}
+
+} // namespace
+
 RecoveredDocument RecoverJournal(QByteArrayView journal, bool markedFailed,
-                                 const std::function<TextBox &(const JournalStart &)> &open)
+                                 const std::function<TextBox &(const JournalStart &)> &open, JournalReplay replay)
 {
     RecoveredDocument result;
     const std::optional<JournalContents> contents = ReadJournal(journal);
@@ -417,10 +468,14 @@ RecoveredDocument RecoverJournal(QByteArrayView journal, bool markedFailed,
                 result.failure = QStringLiteral("файл восстановления не подходит к тексту документа.");
         }
     }
-    for (qsizetype i = 0; !result.failed() && i < contents->edits.size(); ++i) {
-        const JournalEdit &edit = contents->edits[i];
-        if (!box.replayEdit(edit.position, edit.removed, edit.inserted))
-            result.failure = QStringLiteral("файл восстановления не подходит к тексту документа.");
-    }
+    if (result.failed())
+        return result;
+    const QList<JournalEdit> &edits = contents->edits;
+    // An edit that would not go in as it was made (a lone line break, which
+    // an ordinary edit makes CR LF) is replayed as a load, as all are then.
+    const bool undoable = replay == JournalReplay::Undoable
+        && std::none_of(edits.begin(), edits.end(), [](const JournalEdit &e) { return HasLoneLineBreak(e.inserted); });
+    if (!(undoable ? replayUndoable(box, edits) : replayAsLoad(box, edits)))
+        result.failure = QStringLiteral("файл восстановления не подходит к тексту документа.");
     return result;
 }

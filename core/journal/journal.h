@@ -105,12 +105,16 @@ struct RecoveredDocument {
     // A document of a file that has changed since its text last matched it.
     bool fileChangedSince = false;
 };
+// How the edits of a journal are made again: as a load is (no undo history,
+// nothing told), or as the user made them, so that undo takes them back (a
+// session brought back after Exit); the text box must have no edit hook then.
+enum class JournalReplay { AsLoad, Undoable };
 // Checks that what the journal starts from still stands (a file it names
 // has not changed since), asks open for the text box of a new window, puts
-// the starting text in it and replays every edit, as a load does (no undo
-// history, no edit told).
+// the starting text in it and replays every edit.
 RecoveredDocument RecoverJournal(QByteArrayView journal, bool markedFailed,
-                                 const std::function<TextBox &(const JournalStart &)> &open);
+                                 const std::function<TextBox &(const JournalStart &)> &open,
+                                 JournalReplay replay = JournalReplay::AsLoad);
 
 // The journal's checksum, CRC-32C: the processor's own instruction sums a
 // snapshot of a large text in a fraction of the time its write takes.

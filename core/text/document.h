@@ -99,6 +99,16 @@ private:
     TextBox &m_box;
 };
 
+// Where the user was in a window's text: the selection's two ends, the
+// caret last (byte offsets, equal when nothing is selected), and the first
+// line of the text in sight (from 0).
+struct ViewPlace {
+    qint64 anchor = 0;
+    qint64 caret = 0;
+    qint64 firstLine = 0;
+    bool operator==(const ViewPlace &) const = default;
+};
+
 // One open document.
 class DocumentWindow {
 public:
@@ -122,6 +132,11 @@ public:
     virtual void setNotice(const QString &text) = 0;
     // A read-only text takes no edit from the user, nor from a command.
     virtual void setReadOnly(bool readOnly) = 0;
+    virtual ViewPlace place() const = 0;
+    // Puts the selection back, each end moved into the text and to the start
+    // of its character, and that line at the top of the view (or as near as
+    // the text allows).
+    virtual void setPlace(const ViewPlace &place) = 0;
 };
 
 // An edit of position and removed length (bytes) that a text of that size

@@ -198,6 +198,16 @@ void SciEditor::goToLine(qint64 line)
     goToPosition(positionFromLine(line));
 }
 
+qint64 SciEditor::firstDocumentLine() const
+{
+    return query(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(query(SCI_GETFIRSTVISIBLELINE)));
+}
+
+void SciEditor::setFirstDocumentLine(qint64 line)
+{
+    send(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(query(SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(line))));
+}
+
 std::pair<qint64, qint64> SciEditor::visibleRange() const
 {
     const qint64 first = query(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(query(SCI_GETFIRSTVISIBLELINE)));

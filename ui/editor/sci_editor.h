@@ -87,6 +87,10 @@ public:
     // The caret at the start of the line (from 0), nothing selected; a line
     // out of sight is brought to the middle of the view.
     void goToLine(qint64 line);
+    // The line of the text at the top of the view, and putting one there
+    // (with wrapped lines, the first row of that line).
+    qint64 firstDocumentLine() const;
+    void setFirstDocumentLine(qint64 line);
     // The bytes shown in the view now, from the start of its first line to
     // the end of its last.
     std::pair<qint64, qint64> visibleRange() const;

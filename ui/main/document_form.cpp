@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 DocumentForm::DocumentForm(DocumentKind kind, MayClose mayClose, QWidget *parent)
     : QWidget(parent), m_kind(kind), m_mayClose(std::move(mayClose)),
       m_notice(MakeNoticeBand(this, QStringLiteral("fileNotice"))),
@@ -89,6 +91,19 @@ void DocumentForm::setNotice(const QString &text)
 void DocumentForm::setReadOnly(bool readOnly)
 {
     m_editor->setReadOnly(readOnly);
+}
+
+ViewPlace DocumentForm::place() const
+{
+    return {m_editor->anchorPosition(), m_editor->currentPosition(), m_editor->firstDocumentLine()};
+}
+
+void DocumentForm::setPlace(const ViewPlace &place)
+{
+    const qint64 size = m_editor->textLength();
+    const auto inText = [&](qint64 at) { return m_editor->characterStart(std::clamp<qint64>(at, 0, size)); };
+    m_editor->setSelectionRange(inText(place.anchor), inText(place.caret));
+    m_editor->setFirstDocumentLine(std::clamp<qint64>(place.firstLine, 0, m_editor->lineCount() - 1));
 }
 
 void DocumentForm::closeEvent(QCloseEvent *event)

@@ -36,6 +36,8 @@ public:
     void showFormat(const TextFormat &format) override;
     void setNotice(const QString &text) override;
     void setReadOnly(bool readOnly) override;
+    ViewPlace place() const override;
+    void setPlace(const ViewPlace &place) override;
 
     SciEditor *editor() const { return m_editor; }
     // An HTML window's markup colours and tag marks; none in a text window.

@@ -25,6 +25,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
+#include <QDataStream>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDragEnterEvent>
@@ -498,7 +499,7 @@ QIcon MainForm::programIcon()
 
 void MainForm::closeEvent(QCloseEvent *event)
 {
-    event->setAccepted(m_logic.closeAll());
+    event->setAccepted(m_logic.closeMainWindow());
 }
 
 QStringList MainForm::droppedFiles(const QMimeData *data)
@@ -834,6 +835,52 @@ bool MainForm::closeDocumentWindow(DocumentWindow *window)
 {
     QMdiSubWindow *sub = subWindowOf(window);
     return !sub || sub->close();
+}
+
+namespace {
+
+// A document window's frame: its place inside the main window and whether it
+// is maximised or minimised.
+constexpr quint32 kFrameMark = 0x4b514652; // "KQFR"
+
+} // namespace
+
+QByteArray MainForm::windowFrame(DocumentWindow *window)
+{
+    QMdiSubWindow *sub = subWindowOf(window);
+    if (!sub)
+        return {};
+    QByteArray frame;
+    QDataStream out(&frame, QIODevice::WriteOnly);
+    out << kFrameMark << sub->geometry() << quint32(sub->windowState().toInt());
+    return frame;
+}
+
+void MainForm::setWindowFrame(DocumentWindow *window, const QByteArray &frame)
+{
+    QMdiSubWindow *sub = subWindowOf(window);
+    QDataStream in(frame);
+    quint32 mark = 0;
+    QRect geometry;
+    quint32 state = 0;
+    in >> mark >> geometry >> state;
+    if (!sub || in.status() != QDataStream::Ok || mark != kFrameMark || !geometry.isValid())
+        return;
+    sub->setGeometry(geometry);
+    const Qt::WindowStates states = Qt::WindowStates::fromInt(int(state)) & (Qt::WindowMaximized | Qt::WindowMinimized);
+    if (states)
+        sub->setWindowState(states);
+}
+
+QByteArray MainForm::mainWindowFrame()
+{
+    return saveGeometry();
+}
+
+void MainForm::setMainWindowFrame(const QByteArray &frame)
+{
+    if (!frame.isEmpty())
+        restoreGeometry(frame);
 }
 
 void MainForm::setRecoveryWarning(const QString &text)

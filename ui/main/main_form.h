@@ -61,6 +61,10 @@ public:
     // and disables their items.
     void updateMenus(const MenuState &state) override;
     void setRecoveryWarning(const QString &text) override;
+    QByteArray windowFrame(DocumentWindow *window) override;
+    void setWindowFrame(DocumentWindow *window, const QByteArray &frame) override;
+    QByteArray mainWindowFrame() override;
+    void setMainWindowFrame(const QByteArray &frame) override;
     std::optional<FontTagInput> askFontTag() override;
     std::optional<ParagraphInput> askParagraph() override;
     std::optional<ImageTagInput> askImage(const Check<ImageTagInput> &check) override;
