@@ -192,6 +192,42 @@ private Q_SLOTS:
         QVERIFY(!w->box.canUndo());
     }
 
+    // A file the user stopped reading comes back as far as it was read, with
+    // the edits made to it, and still not taken for the whole file: Save asks
+    // for a name.
+    void aFileNotReadWholeComesBackAsItWas()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(kPreferencesFile), "40");
+        const QString big = dir.filePath(u"big.txt"_s);
+        QByteArray bytes;
+        while (bytes.size() < (4 << 20))
+            bytes += "0123456789abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqrstuvwxyz0123456\r\n";
+        writeFile(big, bytes);
+        QByteArray shown;
+        {
+            FakeToolkit tk;
+            tk.cancelProgressAt = 1 << 20;
+            MainLogic logic(tk, dir.path());
+            tk.logic = &logic;
+            logic.startUp({big});
+            FakeWindow *w = tk.window(0);
+            QVERIFY(logic.document(w)->unread());
+            QVERIFY(w->box.textSize() < bytes.size());
+            w->box.setCaret(0);
+            w->box.replaceSelection("edited ");
+            shown = w->box.text();
+            QVERIFY(logic.prepareExit());
+        }
+        Run back(dir.path());
+        QCOMPARE(back.tk.messages.size(), 0);
+        QCOMPARE(back.tk.openWindows(), 1);
+        QCOMPARE(back.window(0)->box.text(), shown);
+        QVERIFY(back.window(0)->modified());
+        QVERIFY(back.document(0).unread());
+        QCOMPARE(readFile(big), bytes);
+    }
+
     // Files gone or changed while the program was away are named in one
     // message; a gone file's window does not come back.
     void changedAndGoneFilesAreNamedOnce()
