@@ -99,6 +99,8 @@ int main(int argc, char *argv[])
     InstallRussianTranslation();
 
     MainForm window(settingsDirectory());
+    // Where the last session left it, before it shows.
+    window.setMainWindowFrame(window.logic().sessionMainWindowFrame());
     // The window first, then the files: a large one takes a while to read,
     // and its progress shows over the window.
     window.show();

@@ -23,6 +23,8 @@ struct Start {
         : form(std::make_unique<ScriptedMainForm>(dir))
     {
         form->resize(900, 700);
+        // As the program starts: where the last session left it, then shown.
+        form->setMainWindowFrame(form->logic().sessionMainWindowFrame());
         form->show();
         form->logic().startUp(files);
     }

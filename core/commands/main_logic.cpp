@@ -151,6 +151,15 @@ void MainLogic::rememberSession(const QList<SessionWindow> &windows, int active)
     WriteWholeFile(SettingsFilePath(m_programDirectory, kSessionFile), FormatSession(session));
 }
 
+QByteArray MainLogic::sessionMainWindowFrame() const
+{
+    QByteArray bytes;
+    if (!ReadSmallFile(SettingsFilePath(m_programDirectory, kSessionFile), bytes))
+        return {};
+    const std::optional<Session> session = ParseSession(bytes);
+    return session ? session->mainWindow : QByteArray();
+}
+
 std::optional<Session> MainLogic::takeSession()
 {
     const QString path = SettingsFilePath(m_programDirectory, kSessionFile);

@@ -74,6 +74,9 @@ public:
     // the windows leave. False when a window stayed open, and nothing is
     // remembered then.
     bool closeMainWindow();
+    // The main window's size and place the session left, to show the window
+    // in before the session comes back; empty when there is none.
+    QByteArray sessionMainWindowFrame() const;
     // The document windows are about to go without their close path, as the
     // program ends: their journals are written, kept, and let go of them.
     void shutDown();
