@@ -198,11 +198,7 @@ QList<DocumentWindow *> MainLogic::restoreSession(const Session &session)
             }
             if (!now.sameAs(w.stamp))
                 changed << QStringLiteral("%1: файл изменен другой программой").arg(QDir::toNativeSeparators(w.path));
-            window = load(w.kind, false);
-            if (w.kind == DocumentKind::Html)
-                window->textBox().setText({});
-            window->setCaption(w.path);
-            readFile(window, w.path, w.format.encoding);
+            window = openPath(w.path, w.kind, w.format.encoding);
         } else if (w.journal.isEmpty()) {
             // An untitled window that had no edit: it comes back as new.
             window = load(w.kind);
@@ -217,7 +213,8 @@ QList<DocumentWindow *> MainLogic::restoreSession(const Session &session)
     }
     if (active)
         m_tk.activateDocumentWindow(active);
-    changed << notes.changedSince;
+    for (const QString &document : std::as_const(notes.changedSince))
+        changed << QStringLiteral("%1: файл изменен другой программой").arg(document);
     if (!changed.isEmpty())
         m_tk.messageBox(QStringLiteral("С прошлого сеанса изменились файлы:\r%1").arg(changed.join(QLatin1Char('\r'))),
                         kProductName, Toolkit::Icon::None, Toolkit::Buttons::Ok);
@@ -574,14 +571,15 @@ void MainLogic::openFiles(const QStringList &paths)
     }
 }
 
-void MainLogic::openPath(const QString &path, DocumentKind kind)
+DocumentWindow *MainLogic::openPath(const QString &path, DocumentKind kind, std::optional<Encoding> encoding)
 {
     // Journaled from the file once it is read, not from a new window's text.
     DocumentWindow *window = load(kind, false);
     if (kind == DocumentKind::Html)
         window->textBox().setText({});
     window->setCaption(path);
-    readFile(window, path);
+    readFile(window, path, encoding);
+    return window;
 }
 
 void MainLogic::readFile(DocumentWindow *window, const QString &path, std::optional<Encoding> encoding)

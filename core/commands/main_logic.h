@@ -169,8 +169,9 @@ private:
     // starts with when started is set; otherwise the caller gives its text
     // and starts its journal.
     DocumentWindow *load(DocumentKind kind, bool started = true);
-    // A new window of that kind holding the file, as the open command makes it.
-    void openPath(const QString &path, DocumentKind kind);
+    // A new window of that kind holding the file, as the open command makes
+    // it; read in the encoding given, or in the one its bytes suggest.
+    DocumentWindow *openPath(const QString &path, DocumentKind kind, std::optional<Encoding> encoding = {});
     // Reads the file into the window, as it is now, and journals the edits
     // from there; a file not read whole is not saved over. Tells an error.
     void readFile(DocumentWindow *window, const QString &path, std::optional<Encoding> encoding = std::nullopt);
