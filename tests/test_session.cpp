@@ -121,9 +121,8 @@ private Q_SLOTS:
             run.window(1)->box.setCaret(u8("Привет").size());
             run.window(1)->box.replaceSelection(u8(", мир"));
             // The journal of a file up to 1 MB takes its own copy of the
-            // text at its first write, with the edits made until then:
-            // undo after the session goes back to there.
-            run.logic.recovery().flushAll(false);
+            // text at the first edit, with that edit: undo after the session
+            // goes back to there.
             run.window(1)->box.setCaret(0);
             run.window(1)->box.replaceSelection(u8("Ну, "));
             run.logic.LoadTxt()->textBox().replaceSelection(u8("черновик"));

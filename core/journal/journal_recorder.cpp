@@ -30,6 +30,20 @@ void JournalRecorder::edited(qint64 position, qint64 removed, QByteArrayView ins
 {
     switch (m_state) {
     case State::Untouched:
+        if (m_fromCurrentText && qint64(m_window.textBox().textSize()) <= kCopyAtFirstEdit) {
+            // The text with this first edit, copied now: the edits after it
+            // are journaled one by one, so that undo after a session walks
+            // back through them rather than stop at a copy taken later.
+            m_start.source = JournalStart::Source::Text;
+            m_start.kind = m_window.kind();
+            m_start.caption = m_window.caption();
+            m_start.text = m_window.textBox().text();
+            m_start.textBytes = -1;
+            m_fromCurrentText = false;
+            m_state = State::Appending;
+            m_startWaiting = true;
+            return;
+        }
         m_state = m_fromCurrentText ? State::Snapshot : State::Appending;
         if (m_state == State::Snapshot)
             return;
@@ -68,7 +82,7 @@ void JournalRecorder::write(bool retry)
         writeSnapshot();
         return;
     }
-    if (m_state != State::Appending || m_pending.isEmpty())
+    if (m_state != State::Appending || (m_pending.isEmpty() && !m_startWaiting))
         return;
     QString error;
     if (!m_file.isOpen()) {
@@ -87,6 +101,7 @@ void JournalRecorder::write(bool retry)
         // Only edits from here on: the starting text is in the journal.
         m_start.text.clear();
         m_start.text.squeeze();
+        m_startWaiting = false;
     } else if (!m_file.append(m_pending, error)) {
         fail(error);
         return;
@@ -123,6 +138,7 @@ void JournalRecorder::writeSnapshot()
     m_start.text.clear();
     m_start.text.squeeze();
     m_fromCurrentText = false;
+    m_startWaiting = false;
     m_state = State::Appending;
     m_failure.clear();
     if (!m_failedPath.isEmpty()) {

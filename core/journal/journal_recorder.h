@@ -58,6 +58,10 @@ public:
     // Edits held in memory beyond this (or beyond a sixteenth of the text)
     // are dropped for a fresh journal of the whole text.
     static constexpr qint64 kPendingMinimum = 1 << 20;
+    // A journal that takes its own copy of the text takes it at the first
+    // edit up to this size (a copy then costs a fraction of a millisecond),
+    // and at its first write beyond it.
+    static constexpr qint64 kCopyAtFirstEdit = 1 << 20;
 
 private:
     void fail(const QString &reason);
@@ -69,6 +73,8 @@ private:
     JournalStart m_start;
     bool m_fromCurrentText;
     State m_state = State::Untouched;
+    // The start copied at the first edit, not written yet.
+    bool m_startWaiting = false;
     QByteArray m_pending;
     JournalFile m_file;
     // A journal whose writing failed, set apart until a fresh one stands.
