@@ -133,6 +133,7 @@ public:
     void setReadOnly(bool) override { fuzz::fail("WrapSelection set read-only", __FILE__, __LINE__); }
     ViewPlace place() const override { fuzz::fail("WrapSelection read the place", __FILE__, __LINE__); }
     void setPlace(const ViewPlace &) override { fuzz::fail("WrapSelection set the place", __FILE__, __LINE__); }
+    void showFileBar(FileBar) override { fuzz::fail("WrapSelection showed the file bar", __FILE__, __LINE__); }
 };
 
 } // namespace

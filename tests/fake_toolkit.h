@@ -226,6 +226,7 @@ public:
         box.select(std::min(anchor, caret), std::max(anchor, caret), caret < anchor);
         firstLine = std::clamp<qint64>(p.firstLine, 0, box.lineCount() - 1);
     }
+    void showFileBar(FileBar bar) override { fileBar = bar; }
 
     MemoryTextBox box;
     QString notice;
@@ -238,6 +239,8 @@ public:
     QByteArray frame;
     bool isModified = false;
     bool open = true;
+    // The bar about its file as last told.
+    FileBar fileBar = FileBar::None;
 
 private:
     DocumentKind m_kind;
@@ -354,6 +357,7 @@ public:
         ++menuUpdates;
     }
     void setRecoveryWarning(const QString &text) override { recoveryWarnings << text; }
+    void showStatus(const QString &text) override { statuses << text; }
     QByteArray windowFrame(DocumentWindow *window) override { return static_cast<FakeWindow *>(window)->frame; }
     void setWindowFrame(DocumentWindow *window, const QByteArray &frame) override
     {
@@ -462,6 +466,8 @@ public:
     QList<Message> messages;
     // Every warning set, an empty one where it was taken away.
     QStringList recoveryWarnings;
+    // Every note shown in the status bar.
+    QStringList statuses;
     QList<Answer> answers;
     QStringList inputPrompts;
     QStringList inputAnswers;

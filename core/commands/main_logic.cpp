@@ -50,6 +50,7 @@ MainLogic::MainLogic(Toolkit &toolkit, QString programDirectory, int journalFlus
       m_find(toolkit)
 {
     m_recovery->onTroubleChanged = [this] { tellRecoveryTrouble(); };
+    m_watch = std::make_unique<FileWatch>([this] { checkFiles(); });
 }
 
 MainLogic::~MainLogic()
@@ -354,6 +355,7 @@ DocumentWindow *MainLogic::recover(const QString &journalPath, RecoveryNotes &no
         notes.incomplete << document;
     }
     m_documents.at(window)->recovered(start, journal, doc.validBytes, doc.incomplete);
+    watchFiles();
     return window;
 }
 
@@ -504,6 +506,7 @@ bool MainLogic::mayCloseWindow(DocumentWindow *window)
     if (m_leaving)
         m_leaving->insert_or_assign(window, sessionWindow(window, false));
     m_documents.erase(window);
+    watchFiles();
     File_Close();
     return true;
 }
@@ -607,6 +610,7 @@ void MainLogic::readFile(DocumentWindow *window, const QString &path, std::optio
     // what the document had.
     m_documents.at(window)->read(path, stamp, read.whole() || !stamp.exists(), binary,
                                  stamp.exists() ? std::optional(read.format) : std::nullopt);
+    watchFiles();
     if (!error.isEmpty())
         showError(error);
 }
@@ -729,6 +733,7 @@ MainLogic::SaveOutcome MainLogic::save()
     // The document knows its file before the caption names it, so that
     // whatever follows the caption finds the file.
     document.saved(path);
+    watchFiles();
     if (!titled) {
         window->setCaption(path);
         m_menu.information = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document_state.h"
+#include "file_watch.h"
 #include "find_commands.h"
 #include "recovery.h"
 #include "session.h"
@@ -164,6 +165,25 @@ public:
     // The line ends of the active window's next Save, a change.
     void chooseLineEnds(LineEnds lineEnds);
 
+    // Files changed by other programs. Each open window's file compared with
+    // the stamp its document keeps: a window without unsaved edits follows
+    // its file, read again as one step of undo, and says so in the status
+    // bar; one with edits, or whose file is gone, shows the bar above its
+    // text. Runs a moment after the watch sees a change; never asks anything.
+    void checkFiles();
+    // The bar's answers. The file read again, the window's text replaced by
+    // it as one step of undo (undo brings the edits back); or the text kept
+    // and the bar taken away, the next Save asking before it writes over the
+    // file (or writing it again where it went).
+    void reloadFile(DocumentWindow *window);
+    void keepOwnText(DocumentWindow *window);
+    // A larger file is read again as a load, with no step of undo: the step
+    // keeps the old text and the new one beside the text box's own (about
+    // three times the text), which a file of this size keeps under 50 MiB.
+    static constexpr qint64 kUndoableReloadBytes = qint64(16) << 20;
+    // The files watched: those of the open windows.
+    QStringList watchedFiles() const { return m_watch->files(); }
+
 private:
     // A new window of that kind, its document journaled from the text it
     // starts with when started is set; otherwise the caller gives its text
@@ -231,6 +251,18 @@ private:
     // While the main window closes: what the session keeps of each window, as
     // it leaves.
     std::optional<std::unordered_map<const DocumentWindow *, SessionWindow>> m_leaving;
+    // The files of the open windows kept in step with their documents: after
+    // each read, save, recovery and close.
+    void watchFiles();
+    // The window's file read again over its text; quiet: from the watch, so
+    // nothing is asked or shown in a box. False when it could not be read.
+    bool rereadFile(DocumentWindow *window, bool quiet);
+    std::unique_ptr<FileWatch> m_watch;
+    // The file of a window as its bar last told of it, until the window reads
+    // or saves it again: a change is told once.
+    std::unordered_map<const DocumentWindow *, FileStamp> m_noticed;
+    bool m_checkingFiles = false;
+
     // One for each open document window, erased as it closes. Declared last:
     // they hold on to the journals' store and the find commands.
     std::unordered_map<const DocumentWindow *, std::unique_ptr<Document>> m_documents;

@@ -69,6 +69,10 @@ public:
     // (the journal of unsaved edits cannot be written); an empty text takes it away.
     virtual void setRecoveryWarning(const QString &text) = 0;
 
+    // A passing note in the status bar (a file read again after another
+    // program changed it): no box, no focus taken.
+    virtual void showStatus(const QString &text) = 0;
+
     // The dialogs. Each is shown modally, starts from the values given, and
     // hands back what the user chose, or nothing when cancelled. A check, when
     // given, runs when the user confirms: a notice keeps the dialog open with

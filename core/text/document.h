@@ -109,6 +109,10 @@ struct ViewPlace {
     bool operator==(const ViewPlace &) const = default;
 };
 
+// The bar above a window's text about its file, changed or gone since the
+// window last read or saved it; None takes it away.
+enum class FileBar { None, Changed, Gone };
+
 // One open document.
 class DocumentWindow {
 public:
@@ -137,6 +141,11 @@ public:
     // of its character, and that line at the top of the view (or as near as
     // the text allows).
     virtual void setPlace(const ViewPlace &place) = 0;
+
+    // The bar that tells of another program's change to the file above the
+    // text, with its answers (read the file again, keep this text) that go
+    // back to the logic; it takes no focus.
+    virtual void showFileBar(FileBar bar) = 0;
 };
 
 // An edit of position and removed length (bytes) that a text of that size

@@ -1,6 +1,7 @@
 #include "document_form.h"
 
 #include "dialog_frame.h"
+#include "file_bar.h"
 #include "html_markup.h"
 #include "sci_accessible.h"
 #include "sci_editor.h"
@@ -19,7 +20,7 @@ DocumentForm::DocumentForm(DocumentKind kind, MayClose mayClose, QWidget *parent
     : QWidget(parent), m_kind(kind), m_mayClose(std::move(mayClose)),
       m_notice(MakeNoticeBand(this, QStringLiteral("fileNotice"))),
       m_editor(new SciEditor(kind, this)),
-      m_text(std::make_unique<SciTextBox>(*m_editor))
+      m_text(std::make_unique<SciTextBox>(*m_editor)), m_fileBar(new FileBarWidget(this))
 {
     // Screen readers read the text through an accessible object of our own:
     // QScintilla's counts characters from the start of the document on every edit.
@@ -36,11 +37,14 @@ DocumentForm::DocumentForm(DocumentKind kind, MayClose mayClose, QWidget *parent
     layout->setSpacing(0);
     // What is special about the file, above its text.
     layout->addWidget(m_notice);
+    layout->addWidget(m_fileBar);
     layout->addWidget(m_editor);
     setFocusProxy(m_editor);
     // Any change to the text counts, however it was made (typed, pasted,
     // cut, cleared, inserted by a command or a dialog, dragged, undone or
     // redone); the text a window is created or loaded with does not.
+    connect(m_fileBar, &FileBarWidget::reloadChosen, this, &DocumentForm::reloadChosen);
+    connect(m_fileBar, &FileBarWidget::keepChosen, this, &DocumentForm::keepTextChosen);
     connect(m_editor, &SciEditor::edited, this, [this](qint64, qint64, QByteArrayView, bool load) {
         if (!load)
             m_modified = true;
@@ -104,6 +108,11 @@ void DocumentForm::setPlace(const ViewPlace &place)
     const auto inText = [&](qint64 at) { return m_editor->characterStart(std::clamp<qint64>(at, 0, size)); };
     m_editor->setSelectionRange(inText(place.anchor), inText(place.caret));
     m_editor->setFirstDocumentLine(std::clamp<qint64>(place.firstLine, 0, m_editor->lineCount() - 1));
+}
+
+void DocumentForm::showFileBar(FileBar bar)
+{
+    m_fileBar->showBar(bar);
 }
 
 void DocumentForm::closeEvent(QCloseEvent *event)

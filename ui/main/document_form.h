@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class FileBarWidget;
 class HtmlMarkup;
 class QLabel;
 class SciEditor;
@@ -38,6 +39,8 @@ public:
     void setReadOnly(bool readOnly) override;
     ViewPlace place() const override;
     void setPlace(const ViewPlace &place) override;
+    void showFileBar(FileBar bar) override;
+    FileBarWidget *fileBar() const { return m_fileBar; }
 
     SciEditor *editor() const { return m_editor; }
     // An HTML window's markup colours and tag marks; none in a text window.
@@ -51,6 +54,9 @@ Q_SIGNALS:
     void formatChanged();
     // The caption, which is the file's path once it has one, changed.
     void captionChanged();
+    // The file bar's answers, for the logic.
+    void reloadChosen();
+    void keepTextChosen();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -66,4 +72,5 @@ private:
     std::unique_ptr<SearchMarks> m_searchMarks;
     bool m_modified = false;
     bool m_closed = false;
+    FileBarWidget *m_fileBar;
 };

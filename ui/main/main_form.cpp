@@ -593,6 +593,9 @@ DocumentWindow *MainForm::createDocumentWindow(DocumentKind kind)
     connect(form->editor(), &SciEditor::edited, &m_undoState, qOverload<>(&QTimer::start));
     // A key of undo or redo right after a keystroke finds them up to date.
     connect(form->editor(), &SciEditor::menuKeyComing, this, qOverload<>(&MainForm::updateMenus));
+    // The bar above the text answers into the logic, for that window.
+    connect(form, &DocumentForm::reloadChosen, this, [this, form] { m_logic.reloadFile(form); });
+    connect(form, &DocumentForm::keepTextChosen, this, [this, form] { m_logic.keepOwnText(form); });
     connect(form, &DocumentForm::formatChanged, this, [this, form] {
         if (form == activeDocumentForm())
             updateFormatControls();
@@ -890,6 +893,12 @@ void MainForm::setRecoveryWarning(const QString &text)
     m_recoveryWarning->setText(shown);
     m_recoveryWarning->setAccessibleName(shown);
     m_recoveryWarning->setVisible(!text.isEmpty());
+}
+
+void MainForm::showStatus(const QString &text)
+{
+    // A passing note: "Готово" comes back after it.
+    statusBar()->showMessage(text, 10000);
 }
 
 namespace {

@@ -61,6 +61,7 @@ public:
     // and disables their items.
     void updateMenus(const MenuState &state) override;
     void setRecoveryWarning(const QString &text) override;
+    void showStatus(const QString &text) override;
     QByteArray windowFrame(DocumentWindow *window) override;
     void setWindowFrame(DocumentWindow *window, const QByteArray &frame) override;
     QByteArray mainWindowFrame() override;
