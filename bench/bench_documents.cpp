@@ -27,6 +27,9 @@
 //                            reads the dictionaries, opens the document with
 //                            spelling on and off, types in its middle, and
 //                            pages down through it, each page looked at
+//   bench_documents 100 --wrap
+//                            turns word wrap on in the document, types and
+//                            pages down in it, and turns it off again
 //   bench_documents 50 --one-line [--zeros] [--alone]
 //                            opens a document that is one line (of zero bytes
 //                            with --zeros), beside the same text with a line
@@ -116,6 +119,8 @@ constexpr double kDictionariesMs = 150.0; // both spelling dictionaries read
 constexpr double kSpellOpenCost = 1.02;   // an open with spelling on, beside one with it off
 constexpr double kSpellCheckMs = 16.0;    // one look at the text in sight and a screen either side
 constexpr double kSpellPageMs = 50.0;     // a page down to the new page looked at
+constexpr double kWrapPaintMs = 100.0;    // word wrap turned on or off, to the first paint; the window's longest pause after
+constexpr int kWrapPages = 50;
 constexpr int kSpellOpenRounds = 5;
 constexpr int kSpellChecks = 30;
 constexpr int kSpellPages = 30;
@@ -1531,6 +1536,96 @@ int runLongLine(int sizeMiB, bool zeros, bool alone)
 }
 
 // Every size, each in a child process.
+// Word wrap turned on in the document of sizeMiB, its caret in the middle:
+// the time to the first paint, the longest the window then stays deaf while
+// the rest is wrapped, and typing and paging down with wrap on.
+int runWrap(int sizeMiB)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("document.txt"));
+    if (!dir.isValid() || !makeFile(source, sizeMiB * kMiB)) {
+        std::printf("cannot write the document\n");
+        return 0;
+    }
+    std::printf("== word wrap in the %d MB document ==\n", sizeMiB);
+    BenchWindow window(dir.path());
+    showAndWait(window);
+    double openMs = 0;
+    SciEditor *editor = openAndPaint(window, source, openMs);
+    auto *wrap = window.findChild<QAction *>(QStringLiteral("mnuViewWrap"));
+    if (!editor || !wrap) {
+        std::printf("the open command made no window\n");
+        return 0;
+    }
+    const long length = sci(editor, Sci::SCI_GETLENGTH);
+    sci(editor, Sci::SCI_GOTOPOS, sci(editor, Sci::SCI_POSITIONFROMLINE, sci(editor, Sci::SCI_LINEFROMPOSITION, length / 2)));
+    editor->setFocus();
+    editor->viewport()->repaint();
+    QCoreApplication::processEvents();
+
+    // The longest the event loop is away, while it runs for this long.
+    const auto longestStall = [](qint64 forMs) {
+        QElapsedTimer clock;
+        clock.start();
+        double last = 0;
+        double longest = 0;
+        while (clock.elapsed() < forMs) {
+            QCoreApplication::processEvents();
+            const double now = msSince(clock);
+            longest = std::max(longest, now - last);
+            last = now;
+        }
+        return longest;
+    };
+    const auto toggleToPaint = [&](bool on) {
+        PaintWatch watch;
+        editor->viewport()->installEventFilter(&watch);
+        QElapsedTimer timer;
+        timer.start();
+        wrap->setChecked(on);
+        editor->viewport()->update();
+        while (!watch.painted && timer.elapsed() < 120000)
+            QCoreApplication::processEvents();
+        const double ms = msSince(timer);
+        editor->viewport()->removeEventFilter(&watch);
+        if (!watch.painted)
+            std::printf("  ! the editor never painted\n");
+        return ms;
+    };
+
+    const double onMs = toggleToPaint(true);
+    if (sci(editor, Sci::SCI_GETWRAPMODE) != Sci::SC_WRAP_WORD)
+        std::printf("  ! wrap is not on\n");
+    const double stallMs = longestStall(2000);
+    std::printf("  wrap on to the first paint           %9.1f ms   [%s] under %.0f ms\n", onMs,
+                verdict(onMs < kWrapPaintMs), kWrapPaintMs);
+    std::printf("  longest pause in the next 2 s        %9.1f ms   [%s] under %.0f ms\n", stallMs,
+                verdict(stallMs < kWrapPaintMs), kWrapPaintMs);
+    const std::vector<double> keys = typeKeys(editor);
+    const double keyP95 = percentile(keys, 0.95);
+    std::printf("  keystroke in the middle, wrap on     %9.2f ms median, %.2f ms p95 of %d   [%s] p95 under %.0f ms\n",
+                median(keys), keyP95, kKeystrokes, verdict(keyP95 < kKeystrokeP95Ms), kKeystrokeP95Ms);
+    std::vector<double> pages;
+    for (int i = 0; i < kWrapPages; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_PageDown, Qt::NoModifier);
+        QApplication::sendEvent(editor, &press);
+        QApplication::sendEvent(editor, &release);
+        editor->viewport()->repaint();
+        QCoreApplication::processEvents();
+        pages.push_back(msSince(timer));
+    }
+    const double pageP95 = percentile(pages, 0.95);
+    std::printf("  page down, wrap on                   %9.2f ms median, %.2f ms p95 of %d   [%s] p95 under %.0f ms\n",
+                median(pages), pageP95, kWrapPages, verdict(pageP95 < kKeystrokeP95Ms), kKeystrokeP95Ms);
+    const double offMs = toggleToPaint(false);
+    std::printf("  wrap off to the first paint          %9.1f ms   [%s] under %.0f ms\n", offMs,
+                verdict(offMs < kWrapPaintMs), kWrapPaintMs);
+    return 0;
+}
+
 int runAll(const QString &program)
 {
     int misses = 0;
@@ -1545,6 +1640,7 @@ int runAll(const QString &program)
     runs << QStringList{QStringLiteral("50"), QStringLiteral("--html")};
     runs << QStringList{QString::number(kHtmlTypingMiB), QStringLiteral("--preview")};
     runs << QStringList{QString::number(kSizesMiB.last()), QStringLiteral("--spelling")};
+    runs << QStringList{QString::number(kSizesMiB.last()), QStringLiteral("--wrap")};
     for (const int size : kLongLineSizesMiB)
         runs << QStringList{QString::number(size), QStringLiteral("--one-line")};
     runs << QStringList{QStringLiteral("1500"), QStringLiteral("--one-line"), QStringLiteral("--zeros"), QStringLiteral("--alone")};
@@ -1577,7 +1673,7 @@ int main(int argc, char *argv[])
         bool ok = false;
         const int size = args.at(1).toInt(&ok);
         if (!ok || size < 1 || size > 1500) {
-            std::fprintf(stderr, "usage: %s [size in MB, 1..1500 [--keys-only | --journal-paste | --find | --encodings | --html | --preview | --spelling | --one-line [--zeros] [--alone]]]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [size in MB, 1..1500 [--keys-only | --journal-paste | --find | --encodings | --html | --preview | --spelling | --wrap | --one-line [--zeros] [--alone]]]\n", argv[0]);
             return 2;
         }
         if (args.contains(QLatin1String("--journal-paste")))
@@ -1592,6 +1688,8 @@ int main(int argc, char *argv[])
             return runPreview(size);
         if (args.contains(QLatin1String("--spelling")))
             return runSpelling(size);
+        if (args.contains(QLatin1String("--wrap")))
+            return runWrap(size);
         if (args.contains(QLatin1String("--one-line")))
             return runLongLine(size, args.contains(QLatin1String("--zeros")), args.contains(QLatin1String("--alone")));
         return runSize(size, args.contains(QLatin1String("--keys-only")));

@@ -103,7 +103,10 @@ private Q_SLOTS:
                                              "mnuEditGoToLine=Перейти к с&троке...=Ctrl+J"};
         QTest::newRow("view") << "mnuView" << "&Вид" << QStringList{"mnuViewStatus=&Статусная строка=", "mnuViewLine1==",
                                                                 "mnuViewPreview=&Просмотр HTML=F9",
-                                                                "mnuViewBrowser=Открыть в &браузере=F12"};
+                                                                "mnuViewBrowser=Открыть в &браузере=F12", "mnuViewLine2==",
+                                                                "mnuViewLineNumbers=Номера &строк=", "mnuViewWrap=&Перенос по словам=",
+                                                                "mnuViewZoomIn=&Увеличить=Ctrl++", "mnuViewZoomOut=&Уменьшить=Ctrl+-",
+                                                                "mnuViewZoomReset=&Обычный размер=Ctrl+0"};
         QTest::newRow("insert") << "mnuInsert" << "В&ставка"
                                 << QStringList{"mnuInsertPhraph=&Абзац=", "mnuInsertImage=&Рисунок=", "mnuInsertLink=&Ссылка=",
                                                "mnuInsertDIV=DIV &поле=", "mnuInsertLine3==", "mnuInsertStrong=&Выделение текста=",

@@ -1,6 +1,7 @@
 #include "sci_editor.h"
 
 #include "utf8.h"
+#include "view_settings.h"
 
 #include <QColor>
 #include <QContextMenuEvent>
@@ -16,6 +17,8 @@
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -77,6 +80,16 @@ SciEditor::SciEditor(DocumentKind kind, QWidget *parent) : QsciScintilla(parent)
     send(SCI_SETSCROLLWIDTHTRACKING, 1);
     for (int margin = 0; margin < 5; ++margin)
         setMarginWidth(margin, 0);
+    // The line numbers' margin follows the count of lines, checked after
+    // each change of the text, and the zoom, which changes its font.
+    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
+        if (updated & SC_UPDATE_CONTENT)
+            fitLineNumbers(false);
+    });
+    connect(this, &QsciScintillaBase::SCN_ZOOM, this, [this] {
+        fitLineNumbers(true);
+        Q_EMIT zoomChanged(zoomLevel());
+    });
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
@@ -327,6 +340,7 @@ void SciEditor::setDefaultStyle(const QFont &font)
     send(SCI_STYLESETITALIC, STYLE_DEFAULT, font.italic());
     send(SCI_STYLESETUNDERLINE, STYLE_DEFAULT, font.underline());
     send(SCI_STYLECLEARALL);
+    fitLineNumbers(true);
 }
 
 void SciEditor::setLexerId(int lexer)
@@ -507,6 +521,11 @@ void SciEditor::removeSelectedText()
 
 bool SciEditor::isMenuKey(const QKeyEvent *event) const
 {
+    return menuActionOf(QKeyCombination(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key()))) != nullptr;
+}
+
+QAction *SciEditor::menuActionOf(QKeyCombination key) const
+{
     // Read from the menus at each key, so that an item added or given a key
     // later is heard as well as those of the menu table. The window's own
     // actions too: keys of the whole window that sit in no menu, as F10.
@@ -515,17 +534,26 @@ bool SciEditor::isMenuKey(const QKeyEvent *event) const
     QList<QAction *> actions = window()->actions();
     if (bar)
         actions += bar->actions();
-    const QKeyCombination key(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key()));
     while (!actions.isEmpty()) {
-        const QAction *action = actions.takeLast();
+        QAction *action = actions.takeLast();
         if (const QMenu *menu = action->menu())
             actions += menu->actions();
         // The first key of a sequence too: the menus wait for the rest.
         for (const QKeySequence &shortcut : action->shortcuts())
             if (!shortcut.isEmpty() && shortcut[0] == key)
-                return true;
+                return action;
     }
-    return false;
+    return nullptr;
+}
+
+QAction *SciEditor::shiftlessMenuAction(const QKeyEvent *event) const
+{
+    // A sign typed with Shift: Ctrl++ is Ctrl+Shift+= on the keyboard. With
+    // a letter, Shift makes a key of its own (Ctrl+Shift+Z).
+    const int key = event->key();
+    if (!(event->modifiers() & Qt::ShiftModifier) || key <= 0x20 || key > 0xff || QChar(key).isLetterOrNumber())
+        return nullptr;
+    return menuActionOf(QKeyCombination(event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier), Qt::Key(key)));
 }
 
 bool SciEditor::event(QEvent *event)
@@ -533,7 +561,8 @@ bool SciEditor::event(QEvent *event)
     // QScintilla claims every key of its own key map before the shortcuts
     // are looked at; the menus' keys are the menus', whether their items are
     // shown or not.
-    if (event->type() == QEvent::ShortcutOverride && isMenuKey(static_cast<QKeyEvent *>(event))) {
+    if (event->type() == QEvent::ShortcutOverride
+        && (isMenuKey(static_cast<QKeyEvent *>(event)) || shiftlessMenuAction(static_cast<QKeyEvent *>(event)))) {
         // Before the menus look at the key: an item that follows this
         // editor's state (undo after the last keystroke) is brought up to date.
         Q_EMIT menuKeyComing();
@@ -565,6 +594,15 @@ void SciEditor::keyPressEvent(QKeyEvent *event)
     // (with a Latin layout Alt+F would type "f").
     if (isMenuKey(event) || isAltCharacter(event)) {
         event->ignore();
+        return;
+    }
+    // Where the platform offers the menus only the key as pressed (offscreen,
+    // some Wayland compositors), a sign typed with Shift never matched the
+    // menu's key without it (X11 offers both): it is the menu's here.
+    if (QAction *action = shiftlessMenuAction(event)) {
+        Q_EMIT menuKeyComing();
+        if (action->isVisible() && action->isEnabled())
+            action->trigger();
         return;
     }
     QsciScintilla::keyPressEvent(event);
@@ -641,4 +679,60 @@ void SciEditor::dropEvent(QDropEvent *event)
 {
     QsciScintilla::dropEvent(event);
     settleEdits();
+}
+
+void SciEditor::setLineNumbersShown(bool shown)
+{
+    if (shown == m_lineNumbers)
+        return;
+    m_lineNumbers = shown;
+    send(SCI_SETMARGINTYPEN, 0, SC_MARGIN_NUMBER);
+    fitLineNumbers(true);
+}
+
+int SciEditor::lineNumberMarginWidth() const
+{
+    return int(query(SCI_GETMARGINWIDTHN, 0));
+}
+
+void SciEditor::fitLineNumbers(bool remeasure)
+{
+    if (!m_lineNumbers) {
+        if (m_lineNumberDigits) {
+            m_lineNumberDigits = 0;
+            send(SCI_SETMARGINWIDTHN, 0, 0);
+        }
+        return;
+    }
+    int digits = 1;
+    for (qint64 lines = lineCount(); lines >= 10; lines /= 10)
+        ++digits;
+    if (digits == m_lineNumberDigits && !remeasure)
+        return;
+    m_lineNumberDigits = digits;
+    // One digit more than the largest number has: half a digit of space
+    // either side, so that the numbers do not touch the text.
+    const QByteArray widest(digits + 1, '9');
+    const long width = query(SCI_TEXTWIDTH, STYLE_LINENUMBER, reinterpret_cast<long>(widest.constData()));
+    send(SCI_SETMARGINWIDTHN, 0, width);
+}
+
+void SciEditor::setWordWrap(bool wrap)
+{
+    send(SCI_SETWRAPMODE, wrap ? SC_WRAP_WORD : SC_WRAP_NONE);
+}
+
+bool SciEditor::wordWrap() const
+{
+    return query(SCI_GETWRAPMODE) != SC_WRAP_NONE;
+}
+
+void SciEditor::setZoomLevel(int zoom)
+{
+    send(SCI_SETZOOM, static_cast<unsigned long>(std::clamp(zoom, kMinZoom, kMaxZoom)));
+}
+
+int SciEditor::zoomLevel() const
+{
+    return int(query(SCI_GETZOOM));
 }

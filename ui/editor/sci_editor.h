@@ -8,6 +8,7 @@
 #include <QList>
 
 class QColor;
+class QAction;
 class QMenu;
 
 // The editor's indicators: marks drawn over runs of text, each number one
@@ -164,6 +165,21 @@ public:
     // editing commands.
     void fillContextMenu(QMenu *menu, qint64 position);
 
+    // How the text is shown: the View menu's items, the same in every window.
+    // The line numbers in a margin at the left, as wide as the largest
+    // number needs: it grows and shrinks with the count of lines, measured
+    // again only when that count gains or loses a digit (or the font or the
+    // zoom changes).
+    void setLineNumbersShown(bool shown);
+    bool lineNumbersShown() const { return m_lineNumbers; }
+    int lineNumberMarginWidth() const;
+    // Long lines broken between words to fit the width of the window.
+    void setWordWrap(bool wrap);
+    bool wordWrap() const;
+    // Points added to the size of every font, within kMinZoom..kMaxZoom.
+    void setZoomLevel(int zoom);
+    int zoomLevel() const;
+
 public Q_SLOTS:
     // Each told of its edits as soon as they are made (the context menu's
     // actions among their callers).
@@ -188,6 +204,9 @@ Q_SIGNALS:
     // The context menu is being filled for the text at position (-1: none):
     // connect directly and add items for it to the menu; they come first.
     void contextMenuOpening(QMenu *menu, qint64 position);
+    // The zoom changed, by setZoomLevel() or by the widget itself (Ctrl with
+    // the mouse wheel, its own keys).
+    void zoomChanged(int zoom);
 
 protected:
     bool event(QEvent *event) override;
@@ -223,9 +242,18 @@ private:
     void settleEdits();
     // A key of a menu of the editor's window.
     bool isMenuKey(const QKeyEvent *event) const;
+    // The action of the menus or of the window that has the key; none when
+    // no key of theirs is this one.
+    QAction *menuActionOf(QKeyCombination key) const;
+    // The action whose key is this one without Shift, for a key of a sign
+    // (not a letter or a digit) pressed with Shift; none otherwise.
+    QAction *shiftlessMenuAction(const QKeyEvent *event) const;
     // A character typed with Alt held: no text, the menus' access keys.
     bool isAltCharacter(const QKeyEvent *event) const;
     void modified(int position, int type, int length);
+    // The line-number margin's width for the lines there are now; measured
+    // only when their count's digits differ from those it was measured for.
+    void fitLineNumbers(bool remeasure);
 
     // The insertion announced and not yet told: QScintilla announces one
     // before its bytes are in the buffer, and without them.
@@ -233,4 +261,6 @@ private:
     qint64 m_insertLength = 0;
     bool m_insertLoad = false;
     bool m_settleQueued = false;
+    bool m_lineNumbers = false;
+    int m_lineNumberDigits = 0;
 };

@@ -21,6 +21,7 @@
 #include "spell_marks.h"
 #include "spelling.h"
 #include "tool_form.h"
+#include "view_options.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -240,6 +241,7 @@ void MainForm::createMenus()
     createFormatMenus(menus.value(QStringLiteral("mnuTool")));
     createPreview(menus.value(QStringLiteral("mnuView")));
     createSpellingItem(menus.value(QStringLiteral("mnuTool")));
+    createViewItems(menus.value(QStringLiteral("mnuView")));
 
     QAction *status = findChild<QAction *>(QStringLiteral("mnuViewStatus"));
     status->setCheckable(true);
@@ -372,18 +374,61 @@ void MainForm::createSpellingItem(QMenu *tools)
 
     // A failure to write spelling's files, told in the status bar: a label
     // takes no focus, so the typing goes on where it was.
+    QLabel *note = addStatusNotice(QStringLiteral("spellingNote"));
+    connect(m_spelling, &Spelling::notice, note, [note](const QString &text) { showStatusNotice(note, text); });
+}
+
+QLabel *MainForm::addStatusNotice(const QString &name)
+{
     auto *note = new QLabel(this);
-    note->setObjectName(QStringLiteral("spellingNote"));
+    note->setObjectName(name);
     note->setTextFormat(Qt::PlainText);
     note->setFocusPolicy(Qt::NoFocus);
     note->hide();
     statusBar()->addPermanentWidget(note);
-    connect(m_spelling, &Spelling::notice, note, [note](const QString &text) {
-        note->setText(text);
-        note->setToolTip(text);
-        note->setAccessibleName(text);
-        note->show();
-    });
+    return note;
+}
+
+void MainForm::showStatusNotice(QLabel *note, const QString &text)
+{
+    note->setText(text);
+    note->setToolTip(text);
+    note->setAccessibleName(text);
+    note->show();
+}
+
+void MainForm::createViewItems(QMenu *view)
+{
+    m_view = new ViewOptions(m_logic.programDirectory(), this);
+    const ViewSettings &shown = m_view->settings();
+    view->addSeparator()->setObjectName(QStringLiteral("mnuViewLine2"));
+    const auto item = [this, view](const char *name, const QString &caption, const QList<QKeySequence> &keys) {
+        QAction *action = view->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcuts(keys);
+        return action;
+    };
+    QAction *numbers = item("mnuViewLineNumbers", QStringLiteral("Номера &строк"), {});
+    numbers->setCheckable(true);
+    numbers->setChecked(shown.lineNumbers);
+    connect(numbers, &QAction::toggled, m_view, &ViewOptions::setLineNumbers);
+    QAction *wrap = item("mnuViewWrap", QStringLiteral("&Перенос по словам"), {});
+    wrap->setCheckable(true);
+    wrap->setChecked(shown.wrap);
+    connect(wrap, &QAction::toggled, m_view, &ViewOptions::setWrap);
+    // Ctrl+= as well: the same key as + without Shift on US and Russian keyboards.
+    connect(item("mnuViewZoomIn", QStringLiteral("&Увеличить"),
+                 {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)}),
+            &QAction::triggered, m_view, &ViewOptions::zoomIn);
+    connect(item("mnuViewZoomOut", QStringLiteral("&Уменьшить"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)}),
+            &QAction::triggered, m_view, &ViewOptions::zoomOut);
+    connect(item("mnuViewZoomReset", QStringLiteral("&Обычный размер"), {QKeySequence(Qt::CTRL | Qt::Key_0)}),
+            &QAction::triggered, m_view, &ViewOptions::resetZoom);
+
+    // A failure to write view.ini, told in the status bar without taking
+    // the keyboard; the choice holds until the program ends.
+    QLabel *note = addStatusNotice(QStringLiteral("viewNote"));
+    connect(m_view, &ViewOptions::notice, note, [note](const QString &text) { showStatusNotice(note, text); });
 }
 
 void MainForm::updateFormatControls()
@@ -589,6 +634,7 @@ DocumentWindow *MainForm::createDocumentWindow(DocumentKind kind)
 {
     auto *form = new DocumentForm(kind, [this](DocumentWindow *window) { return m_logic.mayCloseWindow(window); });
     form->spellMarks()->setSpelling(m_spelling);
+    m_view->attach(form->editor());
     // Whether there is anything to undo is asked once the edit is made.
     connect(form->editor(), &SciEditor::edited, &m_undoState, qOverload<>(&QTimer::start));
     // A key of undo or redo right after a keystroke finds them up to date.

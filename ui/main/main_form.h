@@ -21,6 +21,7 @@ class QMimeData;
 class PreviewPane;
 class QSplitter;
 class Spelling;
+class ViewOptions;
 
 // main_form: the frame of the program, and the window toolkit its logic uses.
 class MainForm : public QMainWindow, public Toolkit {
@@ -99,6 +100,9 @@ public:
     // The spell checker of every document window.
     Spelling &spelling() const { return *m_spelling; }
 
+    // How every document window shows its text (View's line numbers, wrap, zoom).
+    ViewOptions &viewOptions() const { return *m_view; }
+
     // The program's icon, every size it comes in.
     static QIcon programIcon();
 
@@ -136,6 +140,13 @@ private:
     // The Tools menu's spelling item, after the format choices, and the
     // status bar's notice of spelling's failures.
     void createSpellingItem(QMenu *tools);
+    // View's line numbers, word wrap and zoom, after its own items, for
+    // every document window.
+    void createViewItems(QMenu *view);
+    // A label at the right of the status bar for failures told without
+    // taking the keyboard (it takes no focus), hidden until its first text.
+    QLabel *addStatusNotice(const QString &name);
+    static void showStatusNotice(QLabel *note, const QString &text);
 
     MainLogic m_logic;
     QMdiArea *m_mdi;
@@ -166,4 +177,5 @@ private:
     QList<QMenu *> m_formatMenus;
     Spelling *m_spelling = nullptr;
     QAction *m_spellingAction = nullptr;
+    ViewOptions *m_view = nullptr;
 };
