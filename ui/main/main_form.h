@@ -19,6 +19,7 @@ class QMdiSubWindow;
 class QMenu;
 class QMimeData;
 class PreviewPane;
+class RecentMenu;
 class QSplitter;
 class Spelling;
 
@@ -79,6 +80,7 @@ public:
     std::optional<qint64> askLineNumber(qint64 lineCount) override;
     void showFindDialog(const QString &findText) override;
     bool openInBrowser(const QString &path) override;
+    void showRecentFiles(const QStringList &paths) override;
 
     // Find Next and Find Previous: the last search again, or the find window
     // when there was none.
@@ -135,6 +137,8 @@ private:
     // The Tools menu's spelling item, after the format choices, and the
     // status bar's notice of spelling's failures.
     void createSpellingItem(QMenu *tools);
+    // File's recent files, after the document information, before Exit.
+    void createRecentMenu(QMenu *file);
 
     MainLogic m_logic;
     QMdiArea *m_mdi;
@@ -165,4 +169,5 @@ private:
     QList<QMenu *> m_formatMenus;
     Spelling *m_spelling = nullptr;
     QAction *m_spellingAction = nullptr;
+    RecentMenu *m_recentMenu = nullptr;
 };
