@@ -126,6 +126,28 @@ private Q_SLOTS:
         QCOMPARE(run.active()->caption(), path);
     }
 
+    // Exit leaves the windows open: as the main window goes, each keeps
+    // where it stood in the list.
+    void exitKeepsThePlace()
+    {
+        Start run;
+        const QString path = run.dir.filePath(u"long.txt"_s);
+        QByteArray text;
+        for (int i = 0; i < 300; ++i)
+            text += "line " + QByteArray::number(i) + "\r\n";
+        writeFile(path, text);
+        run.form->logic().openFiles({path});
+        QTRY_VERIFY(run.active());
+        const ViewPlace place{1510, 1500, 90};
+        run.active()->setPlace(place);
+        QCOMPARE(run.active()->place(), place);
+        QVERIFY(run.form->logic().prepareExit());
+        run.form.reset();
+        const RecentFiles kept = RecentFiles::parse(readFile(run.dir.filePath(kRecentFile)));
+        QCOMPARE(kept.paths(), QStringList{path});
+        QCOMPARE(kept.entries().first().place, place);
+    }
+
     void goneFile()
     {
         Start run([](const QTemporaryDir &dir) {
