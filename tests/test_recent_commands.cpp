@@ -187,6 +187,31 @@ private Q_SLOTS:
         QCOMPARE(folder.stored().entries(), expected);
     }
 
+    // A window the session brings back was not opened by the user: the
+    // list keeps its order, and the window its place in it.
+    void sessionKeepsTheOrder()
+    {
+        Folder folder;
+        const QString a = folder.path(u"a.txt"_s);
+        const QString b = folder.path(u"b.txt"_s);
+        writeFile(a, "first line\r\nsecond line\r\n");
+        writeFile(b, "another\r\n");
+        {
+            Run run(folder.dir.path());
+            run.logic.openFiles({a, b});
+            run.logic.closeActive();
+            run.tk.window(0)->setPlace({14, 12, 1});
+            QVERIFY(run.logic.prepareExit());
+            run.logic.shutDown();
+        }
+        Run run(folder.dir.path());
+        QCOMPARE(run.tk.openWindows(), 1);
+        QCOMPARE(run.tk.window(0)->caption(), a);
+        QCOMPARE(run.logic.recentFiles().paths(), (QStringList{b, a}));
+        QCOMPARE(folder.stored().paths(), (QStringList{b, a}));
+        QCOMPARE(folder.stored().entries().last().place, (ViewPlace{14, 12, 1}));
+    }
+
     // Another window of the same file, as Открыть makes one.
     void chosenWhileOpen()
     {
