@@ -439,6 +439,10 @@ public:
         return browserAnswers;
     }
 
+    void showRecentFiles(const QStringList &paths) override { recentShown << paths; }
+    // Every list of recent files the File menu was told, in turn.
+    QList<QStringList> recentShown;
+
     FakeWindow *window(int i) { return windows.at(i).get(); }
     FakeWindow *activeFake() { return static_cast<FakeWindow *>(active); }
     int openWindows() const

@@ -191,7 +191,12 @@ private Q_SLOTS:
         QCOMPARE(run.logic.save(), MainLogic::SaveOutcome::Saved);
         QCOMPARE(run.tk.saveDialogs.size(), 0);
         QCOMPARE(readFile(path), QByteArray("one\r\n\xE4\xE2\xE0\r\n\r\n"));
-        QCOMPARE(QDir(run.dir.path()).entryList(QDir::Files).size(), 2); // the document and prefences.ini
+        // The document, prefences.ini and the recent files' list: no stray copy.
+        QStringList expected{name, kPreferencesFile, kRecentFile};
+        QStringList found = QDir(run.dir.path()).entryList(QDir::Files);
+        expected.sort();
+        found.sort();
+        QCOMPARE(found, expected);
     }
 };
 

@@ -92,7 +92,8 @@ private Q_SLOTS:
                               << QStringList{"mnuFileCreateText=Создать &текстовой документ=Ctrl+N", "mnuFileCreateHTML=Создать HTML &документ=",
                                              "mnuFileLine1==", "mnuFileOpen=&Открыть...=Ctrl+O", "mnuFileClose=&Закрыть=Ctrl+W",
                                              "mnuFileLine2==", "mnuFileSave=&Сохранить=Ctrl+S", "mnuFileSaveAs=Сохранить &как...=",
-                                             "mnuFileLine4==", "mnuFileInfo=&Информация о документе=F2", "mnuFileLine5==",
+                                             "mnuFileLine4==", "mnuFileInfo=&Информация о документе=F2",
+                                             "mnuFileLine6==", "mnuFileRecent=Последние &файлы=", "mnuFileLine5==",
                                              "mnuFileExit=&Выход=Ctrl+Q"};
         QTest::newRow("edit") << "mnuEdit" << "&Правка"
                               << QStringList{"mnuEditCut=&Вырезать=Ctrl+X", "mnuFileCopy=&Копировать=Ctrl+C", "mnuEditInsert=В&ставить=Ctrl+V",

@@ -226,6 +226,7 @@ QList<DocumentWindow *> MainLogic::restoreSession(const Session &session)
 
 void MainLogic::shutDown()
 {
+    recentLeaving(m_tk.documentWindows(), true);
     m_recovery->releaseAll();
 }
 
@@ -362,6 +363,7 @@ DocumentWindow *MainLogic::recover(const QString &journalPath, RecoveryNotes &no
 void MainLogic::startUp(const QStringList &files)
 {
     m_settingsLine = ReadSettingsLine(m_programDirectory);
+    readRecentFiles();
     const std::optional<Session> session = takeSession();
     const QList<DocumentWindow *> resumed = session ? restoreSession(*session) : QList<DocumentWindow *>();
     const QList<DocumentWindow *> restored = offerRecovery();
@@ -505,6 +507,7 @@ bool MainLogic::mayCloseWindow(DocumentWindow *window)
     // it as it is now, its file read again at the next start.
     if (m_leaving)
         m_leaving->insert_or_assign(window, sessionWindow(window, false));
+    recentLeaving({window});
     m_documents.erase(window);
     watchFiles();
     File_Close();
@@ -558,7 +561,7 @@ void MainLogic::openCommand()
     }
     if (path.isEmpty())
         return;
-    openPath(path, KindForFilter(choice.filterIndex));
+    recentOpened(openPath(path, KindForFilter(choice.filterIndex)));
 }
 
 void MainLogic::openFiles(const QStringList &paths)
@@ -570,7 +573,7 @@ void MainLogic::openFiles(const QStringList &paths)
         if (IsSettingsFile(m_programDirectory, path))
             OptRead();
         else
-            openPath(path, KindForName(path));
+            recentOpened(openPath(path, KindForName(path)));
     }
 }
 
@@ -734,6 +737,7 @@ MainLogic::SaveOutcome MainLogic::save()
     // whatever follows the caption finds the file.
     document.saved(path);
     watchFiles();
+    recentOpened(window);
     if (!titled) {
         window->setCaption(path);
         m_menu.information = true;
@@ -757,6 +761,7 @@ MainLogic::SaveOutcome MainLogic::saveAs()
     // caption names the file once the document has it.
     readFile(window, path, m_documents.at(window)->format().encoding);
     window->setCaption(path);
+    recentOpened(window);
     m_menu.information = true;
     showMenus();
     return SaveOutcome::Saved;

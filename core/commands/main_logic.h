@@ -3,6 +3,7 @@
 #include "document_state.h"
 #include "file_watch.h"
 #include "find_commands.h"
+#include "recent_files.h"
 #include "recovery.h"
 #include "session.h"
 #include "settings.h"
@@ -183,6 +184,13 @@ public:
     static constexpr qint64 kUndoableReloadBytes = qint64(16) << 20;
     // The files watched: those of the open windows.
     QStringList watchedFiles() const { return m_watch->files(); }
+    // File menu's recent files.
+    // The entry at index opened as Open opens a file, in the kind of window
+    // and the encoding it had, with the caret, selection and first line in
+    // sight as its window last left them; a file that is gone is named in a
+    // message and leaves the list.
+    void openRecent(int index);
+    const RecentFiles &recentFiles() const { return m_recent; }
 
 private:
     // A new window of that kind, its document journaled from the text it
@@ -238,6 +246,14 @@ private:
     // The active window's selection replaced by what make builds from it.
     void replaceSelection(const std::function<QString(const QString &selected)> &make);
 
+    // Recent files: recent.ini read at start; the window's file put first
+    // when the user opened or saved it (not when a session brings it back); its encoding and place kept as it closes
+    // or the program ends. Each change is written, and shown unless quiet.
+    void readRecentFiles();
+    void recentOpened(DocumentWindow *window);
+    void recentLeaving(const QList<DocumentWindow *> &windows, bool quiet = false);
+    void keepRecentFiles(bool quiet = false);
+
     Toolkit &m_tk;
     const QString m_programDirectory;
     qint16 m_openCount = 0;
@@ -263,6 +279,7 @@ private:
     std::unordered_map<const DocumentWindow *, FileStamp> m_noticed;
     bool m_checkingFiles = false;
 
+    RecentFiles m_recent;
     // One for each open document window, erased as it closes. Declared last:
     // they hold on to the journals' store and the find commands.
     std::unordered_map<const DocumentWindow *, std::unique_ptr<Document>> m_documents;

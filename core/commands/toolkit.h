@@ -118,4 +118,8 @@ public:
     // The saved file at path in the user's web browser; false when there is
     // no browser to hand it to.
     virtual bool openInBrowser(const QString &path) = 0;
+
+    // The File menu's recent files, latest first; none: the submenu is
+    // disabled. Told at start and whenever the list changes.
+    virtual void showRecentFiles(const QStringList &paths) = 0;
 };

@@ -15,6 +15,7 @@
 #include "menu_keys.h"
 #include "p_form.h"
 #include "preview_pane.h"
+#include "recent_menu.h"
 #include "progress_box.h"
 #include "sci_editor.h"
 #include "search_marks.h"
@@ -242,6 +243,7 @@ void MainForm::createMenus()
     createPreview(menus.value(QStringLiteral("mnuView")));
     createSpellingItem(menus.value(QStringLiteral("mnuTool")));
     createViewItems(menus.value(QStringLiteral("mnuView")));
+    createRecentMenu(menus.value(QStringLiteral("mnuFile")));
 
     QAction *status = findChild<QAction *>(QStringLiteral("mnuViewStatus"));
     status->setCheckable(true);
@@ -429,6 +431,23 @@ void MainForm::createViewItems(QMenu *view)
     // the keyboard; the choice holds until the program ends.
     QLabel *note = addStatusNotice(QStringLiteral("viewNote"));
     connect(m_view, &ViewOptions::notice, note, [note](const QString &text) { showStatusNotice(note, text); });
+}
+
+void MainForm::createRecentMenu(QMenu *file)
+{
+    // Among the file commands, before the separator that sets Exit apart as
+    // the last item; not a document item, so no rule hides it.
+    QAction *exitLine = findChild<QAction *>(QStringLiteral("mnuFileLine5"));
+    file->insertSeparator(exitLine)->setObjectName(QStringLiteral("mnuFileLine6"));
+    m_recentMenu = new RecentMenu(file);
+    file->insertMenu(exitLine, m_recentMenu);
+    connect(m_recentMenu, &RecentMenu::chosen, this, [this](int index) { m_logic.openRecent(index); });
+}
+
+void MainForm::showRecentFiles(const QStringList &paths)
+{
+    if (m_recentMenu)
+        m_recentMenu->setPaths(paths);
 }
 
 void MainForm::updateFormatControls()

@@ -19,6 +19,7 @@ class QMdiSubWindow;
 class QMenu;
 class QMimeData;
 class PreviewPane;
+class RecentMenu;
 class QSplitter;
 class Spelling;
 class ViewOptions;
@@ -81,6 +82,7 @@ public:
     std::optional<qint64> askLineNumber(qint64 lineCount) override;
     void showFindDialog(const QString &findText) override;
     bool openInBrowser(const QString &path) override;
+    void showRecentFiles(const QStringList &paths) override;
 
     // Find Next and Find Previous: the last search again, or the find window
     // when there was none.
@@ -147,6 +149,8 @@ private:
     // taking the keyboard (it takes no focus), hidden until its first text.
     QLabel *addStatusNotice(const QString &name);
     static void showStatusNotice(QLabel *note, const QString &text);
+    // File's recent files, after the document information, before Exit.
+    void createRecentMenu(QMenu *file);
 
     MainLogic m_logic;
     QMdiArea *m_mdi;
@@ -178,4 +182,5 @@ private:
     Spelling *m_spelling = nullptr;
     QAction *m_spellingAction = nullptr;
     ViewOptions *m_view = nullptr;
+    RecentMenu *m_recentMenu = nullptr;
 };
