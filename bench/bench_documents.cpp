@@ -46,6 +46,7 @@
 #include "codec.h"
 #include "document_form.h"
 #include "document_io.h"
+#include "bench_window.h"
 #include "figures.h"
 #include "find_form.h"
 #include "html_markup.h"
@@ -142,9 +143,9 @@ double medianOfThree(Work work)
 
 // A main window whose file dialogs answer at once and whose messages go to
 // the output instead of waiting for a click.
-class BenchWindow : public MainForm {
+class BenchWindow : public QuietWindow {
 public:
-    explicit BenchWindow(const QString &programDirectory) : MainForm(programDirectory) {}
+    explicit BenchWindow(const QString &programDirectory) : QuietWindow(programDirectory) {}
 
     QString openPath;
     QString savePath;
@@ -166,24 +167,7 @@ public:
 
     FileChoice openFileDialog(const QString &, const QList<FileFilter> &, int) override { return {openPath, openFilter}; }
     FileChoice saveFileDialog(const QString &, const QList<FileFilter> &, int) override { return {savePath, 1}; }
-    Answer messageBox(const QString &text, const QString &title, Icon, Buttons buttons) override
-    {
-        // A CR breaks the message's lines on the screen; here it would write over them.
-        std::printf("  ! message \"%s\": %s\n", qUtf8Printable(title),
-                    qUtf8Printable(QString(text).replace(QLatin1Char('\r'), QLatin1Char(' '))));
-        return buttons == Buttons::Ok ? Answer::Ok : Answer::No;
-    }
 };
-
-// Shows the window and waits (five seconds at most) until it is on the screen.
-void showAndWait(QWidget &window)
-{
-    window.show();
-    QElapsedTimer exposing;
-    exposing.start();
-    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && exposing.elapsed() < 5000)
-        QCoreApplication::processEvents();
-}
 
 class PaintWatch : public QObject {
 public:

@@ -2,9 +2,9 @@
 // start: how soon the main window takes keys again, beside the read of the
 // large file alone. Run by scripts/bench, offscreen.
 
+#include "bench_window.h"
 #include "document_form.h"
 #include "figures.h"
-#include "main_form.h"
 #include "sci_editor.h"
 #include "settings.h"
 #include "text_maker.h"
@@ -25,27 +25,6 @@ constexpr qint64 kLargeBytes = qint64(50) << 20;
 constexpr qint64 kSmallBytes = qint64(64) << 10;
 constexpr double kKeysWithinMs = 1000.0; // from the start to a key typed into the active window
 constexpr int kRounds = 3;
-
-// Messages go to the output instead of waiting for a click.
-class QuietWindow : public MainForm {
-public:
-    using MainForm::MainForm;
-    Answer messageBox(const QString &text, const QString &title, Icon, Buttons buttons) override
-    {
-        std::printf("  ! message \"%s\": %s\n", qUtf8Printable(title),
-                    qUtf8Printable(QString(text).replace(QLatin1Char('\r'), QLatin1Char(' '))));
-        return buttons == Buttons::Ok ? Answer::Ok : Answer::No;
-    }
-};
-
-void showAndWait(QWidget &window)
-{
-    window.show();
-    QElapsedTimer exposing;
-    exposing.start();
-    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && exposing.elapsed() < 5000)
-        QCoreApplication::processEvents();
-}
 
 // A start of the program with the session of the last Exit: the time from
 // the start to a key typed into the active window being in its text; 0 when
