@@ -42,6 +42,9 @@ public:
     // asks for a name, as saving the text would change the file.
     bool binary() const { return m_binary; }
     const DocumentJournal &journal() const { return m_journal; }
+    // The file as the window's bar last told of a change to it, until the
+    // document reads or saves it again: a change is told once.
+    std::optional<FileStamp> &noticedChange() { return m_noticedChange; }
 
     // A new window: its edits journaled from the text it starts with.
     void started();
@@ -71,6 +74,7 @@ private:
     std::optional<FileStamp> m_stamp;
     bool m_unread = false;
     bool m_binary = false;
+    std::optional<FileStamp> m_noticedChange;
     DocumentJournal m_journal;
 
     // A fresh journal, which records the format the document has now.

@@ -274,9 +274,6 @@ private:
     // nothing is asked or shown in a box. False when it could not be read.
     bool rereadFile(DocumentWindow *window, bool quiet);
     std::unique_ptr<FileWatch> m_watch;
-    // The file of a window as its bar last told of it, until the window reads
-    // or saves it again: a change is told once.
-    std::unordered_map<const DocumentWindow *, FileStamp> m_noticed;
     bool m_checkingFiles = false;
 
     RecentFiles m_recent;

@@ -110,21 +110,13 @@ void MainLogic::watchFiles()
     for (const auto &[window, document] : m_documents) {
         if (!document->path().isEmpty())
             files << document->path();
-    }
-    // A window that read or saved its file since its bar told of a change
-    // holds what the file holds: the bar goes.
-    for (auto it = m_noticed.begin(); it != m_noticed.end();) {
-        const Document *document = this->document(it->first);
-        if (!document) {
-            it = m_noticed.erase(it);
-            continue;
-        }
-        if (document->stamp() && document->stamp()->sameAs(FileStamp::of(document->path()))) {
+        // A window that read or saved its file since its bar told of a
+        // change holds what the file holds: the bar goes.
+        std::optional<FileStamp> &noticed = document->noticedChange();
+        if (noticed && document->stamp() && document->stamp()->sameAs(FileStamp::of(document->path()))) {
             document->window().showFileBar(FileBar::None);
-            it = m_noticed.erase(it);
-            continue;
+            noticed.reset();
         }
-        ++it;
     }
     m_watch->watch(files);
 }
@@ -141,8 +133,7 @@ void MainLogic::checkFiles()
         const FileStamp now = FileStamp::of(document->path());
         if (now.sameAs(*document->stamp()))
             continue;
-        const auto noticed = m_noticed.find(window);
-        if (noticed != m_noticed.end() && noticed->second.sameAs(now))
+        if (document->noticedChange() && document->noticedChange()->sameAs(now))
             continue;
         // A window that holds its file as it was follows it; one with edits
         // of its own keeps them until the user says.
@@ -152,7 +143,7 @@ void MainLogic::checkFiles()
             m_tk.showStatus(QStringLiteral("Файл изменен другой программой и перечитан."));
             continue;
         }
-        m_noticed.insert_or_assign(window, now);
+        document->noticedChange() = now;
         window->showFileBar(now.exists() ? FileBar::Changed : FileBar::Gone);
     }
     m_checkingFiles = false;
