@@ -243,6 +243,22 @@ std::vector<double> typeKeys(SciEditor *editor)
     return keys;
 }
 
+// One Page Down in the editor, timed to its repaint and to what settle waits
+// for after it.
+template <typename Settle>
+double pageDown(SciEditor *editor, Settle settle)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_PageDown, Qt::NoModifier);
+    QElapsedTimer timer;
+    timer.start();
+    QApplication::sendEvent(editor, &press);
+    QApplication::sendEvent(editor, &release);
+    editor->viewport()->repaint();
+    settle();
+    return msSince(timer);
+}
+
 // What reached the screen reader's side while accessibility was on.
 struct Heard {
     int events = 0;
@@ -1391,15 +1407,7 @@ int runSpelling(int sizeMiB)
     std::vector<double> pages;
     for (int page = 0; page < kSpellPages; ++page) {
         const auto before = marks->checkedRange();
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_PageDown, Qt::NoModifier);
-        QElapsedTimer timer;
-        timer.start();
-        QApplication::sendEvent(editor, &press);
-        QApplication::sendEvent(editor, &release);
-        editor->viewport()->repaint();
-        waitForSpelling(editor, marks, before);
-        pages.push_back(msSince(timer));
+        pages.push_back(pageDown(editor, [&] { waitForSpelling(editor, marks, before); }));
     }
     const double pageP95 = percentile(pages, 0.95);
     std::printf("  page down to the new page looked at  %9.1f ms median, %.1f ms p95 of %d   [%s] p95 within %.0f ms\n",
@@ -1590,17 +1598,8 @@ int runWrap(int sizeMiB)
     std::printf("  keystroke in the middle, wrap on     %9.2f ms median, %.2f ms p95 of %d   [%s] p95 under %.0f ms\n",
                 median(keys), keyP95, kKeystrokes, verdict(keyP95 < kKeystrokeP95Ms), kKeystrokeP95Ms);
     std::vector<double> pages;
-    for (int i = 0; i < kWrapPages; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_PageDown, Qt::NoModifier);
-        QApplication::sendEvent(editor, &press);
-        QApplication::sendEvent(editor, &release);
-        editor->viewport()->repaint();
-        QCoreApplication::processEvents();
-        pages.push_back(msSince(timer));
-    }
+    for (int i = 0; i < kWrapPages; ++i)
+        pages.push_back(pageDown(editor, [] { QCoreApplication::processEvents(); }));
     const double pageP95 = percentile(pages, 0.95);
     std::printf("  page down, wrap on                   %9.2f ms median, %.2f ms p95 of %d   [%s] p95 under %.0f ms\n",
                 median(pages), pageP95, kWrapPages, verdict(pageP95 < kKeystrokeP95Ms), kKeystrokeP95Ms);

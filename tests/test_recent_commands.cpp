@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <utility>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -33,6 +35,15 @@ struct Folder {
     Folder() { writeFile(SettingsFilePath(dir.path(), kPreferencesFile), "40"); }
     QString path(const QString &name) const { return dir.filePath(name); }
     RecentFiles stored() const { return RecentFiles::parse(readFile(path(kRecentFile))); }
+    // a.txt of two lines and b.txt of one, written.
+    std::pair<QString, QString> twoFiles() const
+    {
+        const QString a = path(u"a.txt"_s);
+        const QString b = path(u"b.txt"_s);
+        writeFile(a, "first line\r\nsecond line\r\n");
+        writeFile(b, "another\r\n");
+        return {a, b};
+    }
 };
 
 enum class How { Open, OpenCancelled, CommandLine, CommandLineNewName, Save, SaveAs, SettingsFile };
@@ -170,10 +181,7 @@ private Q_SLOTS:
     void programEndKeepsEveryPlace()
     {
         Folder folder;
-        const QString a = folder.path(u"a.txt"_s);
-        const QString b = folder.path(u"b.txt"_s);
-        writeFile(a, "first line\r\nsecond line\r\n");
-        writeFile(b, "another\r\n");
+        const auto [a, b] = folder.twoFiles();
         {
             Run run(folder.dir.path());
             run.logic.openFiles({a, b});
@@ -192,10 +200,7 @@ private Q_SLOTS:
     void sessionKeepsTheOrder()
     {
         Folder folder;
-        const QString a = folder.path(u"a.txt"_s);
-        const QString b = folder.path(u"b.txt"_s);
-        writeFile(a, "first line\r\nsecond line\r\n");
-        writeFile(b, "another\r\n");
+        const auto [a, b] = folder.twoFiles();
         {
             Run run(folder.dir.path());
             run.logic.openFiles({a, b});
