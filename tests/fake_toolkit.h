@@ -443,6 +443,24 @@ public:
     // Every list of recent files the File menu was told, in turn.
     QList<QStringList> recentShown;
 
+    // Each window printed, previewed or exported (with its path), in turn;
+    // printing and exporting answer with printOutcome.
+    PrintOutcome printDocument(DocumentWindow *window) override
+    {
+        printed << window;
+        return printOutcome;
+    }
+    void previewDocument(DocumentWindow *window) override { previewed << window; }
+    PrintOutcome exportPdf(DocumentWindow *window, const QString &path) override
+    {
+        exported << std::pair{window, path};
+        return printOutcome;
+    }
+    QList<DocumentWindow *> printed;
+    QList<DocumentWindow *> previewed;
+    QList<std::pair<DocumentWindow *, QString>> exported;
+    PrintOutcome printOutcome;
+
     FakeWindow *window(int i) { return windows.at(i).get(); }
     FakeWindow *activeFake() { return static_cast<FakeWindow *>(active); }
     int openWindows() const

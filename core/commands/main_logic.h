@@ -37,6 +37,10 @@ QString MixedLineEndsQuestion(const QString &path);
 QString ReadingProgressText(const QString &path);
 QString SavingProgressText(const QString &path);
 
+// The file a PDF export writes for the name chosen in its dialog: the name
+// with ".pdf" added unless it already ends so, in any letter case.
+QString PdfExportPath(const QString &chosen);
+
 // The go-to-line dialog's rule: a whole number from 1 to lineCount, spaces
 // around it allowed; nothing for anything else.
 std::optional<qint64> ParseLineNumber(const QString &typed, qint64 lineCount);
@@ -191,6 +195,11 @@ public:
     // message and leaves the list.
     void openRecent(int index);
     const RecentFiles &recentFiles() const { return m_recent; }
+    // File menu's printing: the active window printed, previewed, or
+    // exported to a PDF file named in a save dialog.
+    void print();
+    void printPreview();
+    void exportPdf();
 
 private:
     // A new window of that kind, its document journaled from the text it

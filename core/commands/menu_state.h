@@ -44,6 +44,9 @@ enum class MenuItem {
     View,
     Insert,
     EditConvert,
+    FilePrint,
+    FilePreview,
+    FileExportPdf,
 };
 enum class MenuRule { Documents, Information, TextDocument };
 struct MenuItemRow {
@@ -62,6 +65,9 @@ inline constexpr MenuItemRow kMenuItems[] = {
     {MenuItem::View, "mnuView", MenuRule::Documents},
     {MenuItem::Insert, "mnuInsert", MenuRule::Documents},
     {MenuItem::EditConvert, "mnuEditConvert", MenuRule::TextDocument},
+    {MenuItem::FilePrint, "mnuFilePrint", MenuRule::Documents},
+    {MenuItem::FilePreview, "mnuFilePreview", MenuRule::Documents},
+    {MenuItem::FileExportPdf, "mnuFileExportPdf", MenuRule::Documents},
 };
 inline constexpr int kMenuItemCount = int(std::size(kMenuItems));
 consteval bool menuTableInEnumOrder()

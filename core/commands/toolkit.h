@@ -122,4 +122,20 @@ public:
     // The File menu's recent files, latest first; none: the submenu is
     // disabled. Told at start and whenever the list changes.
     virtual void showRecentFiles(const QStringList &paths) = 0;
+
+    // Printing is the toolkit's own: its dialogs, the printer and the pages.
+    // What came of it: Failed with the system's reason; Cancelled when the
+    // user closed a dialog or stopped a long run, which leaves no file.
+    struct PrintOutcome {
+        enum class Status { Done, Cancelled, Failed } status = Status::Done;
+        QString reason;
+    };
+    // The print dialog, then the window's pages on the printer chosen there.
+    virtual PrintOutcome printDocument(DocumentWindow *window) = 0;
+    // The pages as they will print, in a window of the program's own, from
+    // which they can be printed.
+    virtual void previewDocument(DocumentWindow *window) = 0;
+    // The window's pages as a PDF file at path, through a temporary file:
+    // the file is written whole or not at all, and an old one stays whole.
+    virtual PrintOutcome exportPdf(DocumentWindow *window, const QString &path) = 0;
 };
