@@ -159,6 +159,27 @@ private Q_SLOTS:
         QTest::mouseClick(cancel, Qt::LeftButton);
         QVERIFY(!progress.advance(6 << 20));
     }
+
+    // Long printing counts pages: first how many are laid out, then the
+    // page being drawn of all of them.
+    void progressInPages()
+    {
+        QWidget frame;
+        frame.show();
+        ProgressBox progress(QStringLiteral("Экспорт в PDF: a.txt…"), 0, &frame);
+        QVERIFY(progress.advancePages(3, 0));
+        QVERIFY(!progress.dialog().isVisible());
+        QTest::qWait(ProgressBox::kShowAfterMs + 100);
+        QVERIFY(progress.advancePages(120, 0));
+        QCOMPARE(progress.dialog().labelText(), QStringLiteral("Экспорт в PDF: a.txt…\nРазмечено страниц: 120"));
+        QCOMPARE(progress.dialog().value(), 0);
+        QTest::qWait(ProgressBox::kRedrawEveryMs + 50);
+        QVERIFY(progress.advancePages(50, 200));
+        QCOMPARE(progress.dialog().labelText(), QStringLiteral("Экспорт в PDF: a.txt…\nСтраница 50 из 200"));
+        QCOMPARE(progress.dialog().value(), 250);
+        QTest::mouseClick(child<QPushButton>(progress.dialog(), QString()), Qt::LeftButton);
+        QVERIFY(!progress.advancePages(51, 200));
+    }
 };
 
 QTEST_MAIN(TestDialogFrames)

@@ -31,22 +31,47 @@ ProgressBox::ProgressBox(const QString &text, qint64 total, QWidget *parent)
     m_clock.start();
 }
 
+bool ProgressBox::due()
+{
+    if (!m_dialog.isVisible()) {
+        if (m_clock.elapsed() < kShowAfterMs)
+            return false;
+        m_dialog.show();
+    } else if (m_clock.elapsed() - m_lastShownMs < kRedrawEveryMs) {
+        // Drawn often enough for the eye and for Отмена; not at every piece.
+        return false;
+    }
+    m_lastShownMs = m_clock.elapsed();
+    return true;
+}
+
+bool ProgressBox::show(const QString &line, int value)
+{
+    m_dialog.setLabelText(m_text + QLatin1Char('\n') + line);
+    m_dialog.setValue(value);
+    // The bar is drawn and Отмена heard between two pieces of the work.
+    QCoreApplication::processEvents();
+    return !m_dialog.wasCanceled();
+}
+
 bool ProgressBox::advance(qint64 done)
 {
     if (m_dialog.wasCanceled())
         return false;
-    if (!m_dialog.isVisible()) {
-        if (m_clock.elapsed() < kShowAfterMs)
-            return true;
-        m_dialog.show();
-    } else if (m_clock.elapsed() - m_lastShownMs < kRedrawEveryMs) {
-        // Drawn often enough for the eye and for Отмена; not at every piece.
+    if (!due())
         return true;
-    }
-    m_lastShownMs = m_clock.elapsed();
-    m_dialog.setLabelText(QStringLiteral("%1\n%2 МБ из %3 МБ").arg(m_text, megabytes(done), megabytes(m_total)));
-    m_dialog.setValue(int(std::min<qint64>(kSteps, done * kSteps / m_total)));
-    // The bar is drawn and Отмена heard between two pieces of the work.
-    QCoreApplication::processEvents();
-    return !m_dialog.wasCanceled();
+    return show(QStringLiteral("%1 МБ из %2 МБ").arg(megabytes(done), megabytes(m_total)),
+                int(std::min<qint64>(kSteps, done * kSteps / m_total)));
+}
+
+bool ProgressBox::advancePages(int done, int total)
+{
+    if (m_dialog.wasCanceled())
+        return false;
+    if (!due())
+        return true;
+    if (total <= 0)
+        return show(QStringLiteral("Размечено страниц: %1").arg(done), 0);
+    return show(QStringLiteral("Страница %1 из %2").arg(done).arg(total),
+                int(std::min<qint64>(kSteps, qint64(done) * kSteps / total)));
 }

@@ -13,6 +13,9 @@ public:
     ProgressBox(const QString &text, qint64 total, QWidget *parent);
 
     bool advance(qint64 done) override;
+    // The same for pages: done of total, or while total is 0 (the pages
+    // still being counted), how many are counted so far.
+    bool advancePages(int done, int total);
     QProgressDialog &dialog() { return m_dialog; }
 
     // How long the work goes on before the bar shows, and how often it is
@@ -21,6 +24,13 @@ public:
     static constexpr int kRedrawEveryMs = 100;
 
 private:
+    // Whether the bar is to be drawn now: shown once the work has taken
+    // long enough, drawn again often enough for the eye and for Отмена.
+    bool due();
+    // Draws the bar at value (of kSteps) with the line under the text, and
+    // lets the program answer; false once cancelled.
+    bool show(const QString &line, int value);
+
     QProgressDialog m_dialog;
     QString m_text;
     qint64 m_total;
