@@ -450,7 +450,11 @@ public:
         printed << window;
         return printOutcome;
     }
-    void previewDocument(DocumentWindow *window) override { previewed << window; }
+    bool previewDocument(DocumentWindow *window) override
+    {
+        previewed << window;
+        return printFromPreview;
+    }
     PrintOutcome exportPdf(DocumentWindow *window, const QString &path) override
     {
         exported << std::pair{window, path};
@@ -460,6 +464,7 @@ public:
     QList<DocumentWindow *> previewed;
     QList<std::pair<DocumentWindow *, QString>> exported;
     PrintOutcome printOutcome;
+    bool printFromPreview = false;
 
     FakeWindow *window(int i) { return windows.at(i).get(); }
     FakeWindow *activeFake() { return static_cast<FakeWindow *>(active); }

@@ -144,8 +144,27 @@ private Q_SLOTS:
         QCOMPARE(run.tk.messages.size(), told.isEmpty() ? 0 : 1);
         if (!told.isEmpty())
             QCOMPARE(run.tk.messages[0].text, told);
+    }
+
+    // The preview's Печать: the same print dialog for the same window, after it.
+    void printFromPreview_data()
+    {
+        QTest::addColumn<bool>("printChosen");
+        QTest::newRow("closed") << false;
+        QTest::newRow("Печать pressed") << true;
+    }
+    void printFromPreview()
+    {
+        QFETCH(bool, printChosen);
+        Run run;
+        run.logic->LoadTxt();
+        run.logic->LoadHtm();
+        run.tk.printFromPreview = printChosen;
+        run.tk.printOutcome = {Status::Failed, u"Принтер не отвечает"_s};
         run.logic->printPreview();
         QCOMPARE(run.tk.previewed, QList<DocumentWindow *>{run.tk.window(1)});
+        QCOMPARE(run.tk.printed, printChosen ? QList<DocumentWindow *>{run.tk.window(1)} : QList<DocumentWindow *>{});
+        QCOMPARE(run.tk.messages.size(), printChosen ? 1 : 0);
     }
 
     // With no window the commands do nothing, as Save does; the items go

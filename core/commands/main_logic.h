@@ -195,13 +195,15 @@ public:
     // message and leaves the list.
     void openRecent(int index);
     const RecentFiles &recentFiles() const { return m_recent; }
-    // File menu's printing: the active window printed, previewed, or
-    // exported to a PDF file named in a save dialog.
+    // File menu's printing: the active window printed, previewed (and
+    // printed from there), or exported to a PDF file named in a save dialog.
     void print();
     void printPreview();
     void exportPdf();
 
 private:
+    // The print dialog and the pages for the window; a failure told.
+    void printWindow(DocumentWindow *window);
     // A new window of that kind, its document journaled from the text it
     // starts with when started is set; otherwise the caller gives its text
     // and starts its journal.

@@ -15,9 +15,12 @@ QString PdfExportPath(const QString &chosen)
 
 void MainLogic::print()
 {
-    DocumentWindow *window = m_tk.activeDocumentWindow();
-    if (!window)
-        return;
+    if (DocumentWindow *window = m_tk.activeDocumentWindow())
+        printWindow(window);
+}
+
+void MainLogic::printWindow(DocumentWindow *window)
+{
     const Toolkit::PrintOutcome outcome = m_tk.printDocument(window);
     if (outcome.status == Toolkit::PrintOutcome::Status::Failed)
         showError(QStringLiteral("Не удалось напечатать документ %1:\r%2").arg(window->caption(), outcome.reason));
@@ -25,8 +28,9 @@ void MainLogic::print()
 
 void MainLogic::printPreview()
 {
-    if (DocumentWindow *window = m_tk.activeDocumentWindow())
-        m_tk.previewDocument(window);
+    DocumentWindow *window = m_tk.activeDocumentWindow();
+    if (window && m_tk.previewDocument(window))
+        printWindow(window);
 }
 
 void MainLogic::exportPdf()

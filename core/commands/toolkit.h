@@ -132,9 +132,9 @@ public:
     };
     // The print dialog, then the window's pages on the printer chosen there.
     virtual PrintOutcome printDocument(DocumentWindow *window) = 0;
-    // The pages as they will print, in a window of the program's own, from
-    // which they can be printed.
-    virtual void previewDocument(DocumentWindow *window) = 0;
+    // The pages as they will print, in a window of the program's own; true
+    // when the user closed it to print them, with what was set there.
+    virtual bool previewDocument(DocumentWindow *window) = 0;
     // The window's pages as a PDF file at path, through a temporary file:
     // the file is written whole or not at all, and an old one stays whole.
     virtual PrintOutcome exportPdf(DocumentWindow *window, const QString &path) = 0;

@@ -14,7 +14,11 @@
 #include "link_form.h"
 #include "menu_keys.h"
 #include "p_form.h"
+#include "pdf_export.h"
+#include "preview_html.h"
 #include "preview_pane.h"
+#include "print_preview_form.h"
+#include "print_runner.h"
 #include "recent_menu.h"
 #include "progress_box.h"
 #include "sci_editor.h"
@@ -32,6 +36,7 @@
 #include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMdiArea>
@@ -39,6 +44,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QSplitter>
@@ -244,6 +250,7 @@ void MainForm::createMenus()
     createSpellingItem(menus.value(QStringLiteral("mnuTool")));
     createViewItems(menus.value(QStringLiteral("mnuView")));
     createRecentMenu(menus.value(QStringLiteral("mnuFile")));
+    createPrintItems(menus.value(QStringLiteral("mnuFile")));
 
     QAction *status = findChild<QAction *>(QStringLiteral("mnuViewStatus"));
     status->setCheckable(true);
@@ -448,6 +455,94 @@ void MainForm::showRecentFiles(const QStringList &paths)
 {
     if (m_recentMenu)
         m_recentMenu->setPaths(paths);
+}
+
+void MainForm::createPrintItems(QMenu *file)
+{
+    // In the group of the recent files, ahead of them; the count rule hides
+    // them with the other document items.
+    QAction *recent = m_recentMenu->menuAction();
+    const auto item = [this, file, recent](const char *name, const QString &caption, const QKeySequence &key,
+                                           void (MainLogic::*command)()) {
+        auto *action = new QAction(caption, file);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(key);
+        file->insertAction(recent, action);
+        connect(action, &QAction::triggered, this, [this, command] { (m_logic.*command)(); });
+    };
+    item("mnuFilePrint", QStringLiteral("&Печать..."), QKeySequence(Qt::CTRL | Qt::Key_P), &MainLogic::print);
+    item("mnuFilePreview", QStringLiteral("Пред&варительный просмотр"), {}, &MainLogic::printPreview);
+    item("mnuFileExportPdf", QStringLiteral("Экспорт в &PDF..."), {}, &MainLogic::exportPdf);
+}
+
+QPrinter &MainForm::printer()
+{
+    if (!m_printer) {
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        SetUpPrinter(*m_printer);
+    }
+    return *m_printer;
+}
+
+PrintSource MainForm::printSource(DocumentWindow *window)
+{
+    auto *form = static_cast<DocumentForm *>(window);
+    PrintSource source;
+    source.editor = form->editor();
+    source.caption = form->caption();
+    source.kind = form->kind();
+    if (source.kind == DocumentKind::Html) {
+        QByteArray bytes;
+        bytes.reserve(source.editor->textLength());
+        for (const QByteArrayView piece : source.editor->textPieces(0, source.editor->textLength()))
+            bytes.append(piece);
+        source.pageHtml = QString::fromUtf8(PreviewHtml(bytes));
+        const Document *document = m_logic.document(form);
+        if (document && !document->path().isEmpty())
+            source.baseFolder = QFileInfo(document->path()).absolutePath();
+    }
+    return source;
+}
+
+namespace {
+
+Toolkit::PrintOutcome outcomeOf(const PrintResult &result)
+{
+    using Status = Toolkit::PrintOutcome::Status;
+    switch (result.status) {
+    case PrintResult::Status::Done:
+        return {Status::Done, {}};
+    case PrintResult::Status::Cancelled:
+        return {Status::Cancelled, {}};
+    case PrintResult::Status::Failed:
+        break;
+    }
+    return {Status::Failed, result.reason};
+}
+
+} // namespace
+
+Toolkit::PrintOutcome MainForm::printDocument(DocumentWindow *window)
+{
+    return outcomeOf(PrintWithDialog(this, printer(), printSource(window), m_printOptions));
+}
+
+bool MainForm::previewDocument(DocumentWindow *window)
+{
+    PrintPreviewForm preview(printer(), printSource(window), m_printOptions, this);
+    preview.exec();
+    m_printOptions = preview.options();
+    return preview.printChosen();
+}
+
+Toolkit::PrintOutcome MainForm::exportPdf(DocumentWindow *window, const QString &path)
+{
+    ProgressBox progress(QStringLiteral("Экспорт в PDF: %1…").arg(QFileInfo(path).fileName()), 0, this);
+    PrintOptions options = m_printOptions;
+    // The whole document: a selection is printed only when asked for in the print dialog.
+    options.selectionOnly = false;
+    return outcomeOf(ExportPdf(path, printSource(window), options,
+                               [&progress](int done, int total) { return progress.advancePages(done, total); }));
 }
 
 void MainForm::updateFormatControls()

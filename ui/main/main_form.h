@@ -1,6 +1,7 @@
 #pragma once
 
 #include "main_logic.h"
+#include "print_source.h"
 #include "toolkit.h"
 
 #include <QMainWindow>
@@ -8,6 +9,7 @@
 #include <QTimer>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 class DocumentForm;
@@ -83,6 +85,9 @@ public:
     void showFindDialog(const QString &findText) override;
     bool openInBrowser(const QString &path) override;
     void showRecentFiles(const QStringList &paths) override;
+    PrintOutcome printDocument(DocumentWindow *window) override;
+    bool previewDocument(DocumentWindow *window) override;
+    PrintOutcome exportPdf(DocumentWindow *window, const QString &path) override;
 
     // Find Next and Find Previous: the last search again, or the find window
     // when there was none.
@@ -151,6 +156,14 @@ private:
     static void showStatusNotice(QLabel *note, const QString &text);
     // File's recent files, after the document information, before Exit.
     void createRecentMenu(QMenu *file);
+    // Печать, Предварительный просмотр and Экспорт в PDF, before the recent files.
+    void createPrintItems(QMenu *file);
+    // The program's printer, made when first needed: what the print dialog
+    // and the page setup chose stays for the next print.
+    QPrinter &printer();
+    // What printing the window reads: its editor, caption and kind, and an
+    // HTML window's page as the preview draws it, with its folder.
+    PrintSource printSource(DocumentWindow *window);
 
     MainLogic m_logic;
     QMdiArea *m_mdi;
@@ -183,4 +196,7 @@ private:
     QAction *m_spellingAction = nullptr;
     ViewOptions *m_view = nullptr;
     RecentMenu *m_recentMenu = nullptr;
+    std::unique_ptr<QPrinter> m_printer;
+    // Chosen in the print dialog and the preview, for the rest of the run.
+    PrintOptions m_printOptions;
 };

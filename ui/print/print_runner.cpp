@@ -1,0 +1,48 @@
+#include "print_runner.h"
+
+#include "page_printer.h"
+#include "pdf_export.h"
+#include "print_options_panel.h"
+#include "progress_box.h"
+#include "sci_editor.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QLayout>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+void SetUpPrinter(QPrinter &printer)
+{
+    printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+}
+
+PrintResult PrintWithDialog(QWidget *parent, QPrinter &printer, const PrintSource &source, PrintOptions &options)
+{
+    const bool selection = source.editor && source.editor->selectionStart() != source.editor->selectionEnd();
+    QPrintDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("printDialog"));
+    dialog.setWindowTitle(QStringLiteral("Печать"));
+    auto *panel = new PrintOptionsPanel(options, source.kind == DocumentKind::Html);
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        auto *none = new QLabel(QStringLiteral("Принтеры не найдены: документ можно напечатать в файл PDF."), panel);
+        none->setObjectName(QStringLiteral("printNoPrinter"));
+        panel->layout()->addWidget(none);
+    }
+    dialog.setOptionTabs({panel});
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, selection);
+    printer.setPrintRange(selection && options.selectionOnly ? QPrinter::Selection : QPrinter::AllPages);
+    if (dialog.exec() != QDialog::Accepted)
+        return {PrintResult::Status::Cancelled, {}, 0};
+    options = panel->options();
+    options.selectionOnly = printer.printRange() == QPrinter::Selection;
+    if (!printer.isValid())
+        return {PrintResult::Status::Failed, QStringLiteral("принтер недоступен."), 0};
+
+    ProgressBox progress(QStringLiteral("Печать документа %1…").arg(QFileInfo(source.caption).fileName()), 0, parent);
+    const PrintProgress advance = [&progress](int done, int total) { return progress.advancePages(done, total); };
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        return ExportPdf(printer.outputFileName(), source, options, advance, printer.pageLayout());
+    return PagePrinter::print(printer, source, options, advance);
+}
