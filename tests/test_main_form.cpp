@@ -48,7 +48,9 @@ const QStringList kInformationHidden{"mnuFileLine4", "mnuFileInfo"};
 const QStringList kInformationAndConvertHidden{"mnuFileLine4", "mnuFileInfo", "mnuEditConvert"};
 const QStringList kConvertHidden{"mnuEditConvert"};
 const QStringList kDocumentMenusHidden{"mnuFileClose", "mnuFileLine2", "mnuFileSave", "mnuFileSaveAs", "mnuFileLine4",
-                                       "mnuFileInfo",  "mnuEdit",      "mnuView",     "mnuInsert"};
+                                       "mnuFileInfo",  "mnuEdit",      "mnuView",     "mnuInsert",
+                                       // Printing: after the table's older rows.
+                                       "mnuFilePrint", "mnuFilePreview", "mnuFileExportPdf"};
 
 // Drags text from elsewhere into the editor and drops it before byte position `at`.
 void dropText(SciEditor *editor, const QString &text, long at)
@@ -93,7 +95,8 @@ private Q_SLOTS:
                                              "mnuFileLine1==", "mnuFileOpen=&Открыть...=Ctrl+O", "mnuFileClose=&Закрыть=Ctrl+W",
                                              "mnuFileLine2==", "mnuFileSave=&Сохранить=Ctrl+S", "mnuFileSaveAs=Сохранить &как...=",
                                              "mnuFileLine4==", "mnuFileInfo=&Информация о документе=F2",
-                                             "mnuFileLine6==", "mnuFileRecent=Последние &файлы=", "mnuFileLine5==",
+                                             "mnuFileLine6==", "mnuFilePrint=&Печать...=Ctrl+P", "mnuFilePreview=Пред&варительный просмотр=",
+                                             "mnuFileExportPdf=Экспорт в &PDF...=", "mnuFileRecent=Последние &файлы=", "mnuFileLine5==",
                                              "mnuFileExit=&Выход=Ctrl+Q"};
         QTest::newRow("edit") << "mnuEdit" << "&Правка"
                               << QStringList{"mnuEditCut=&Вырезать=Ctrl+X", "mnuFileCopy=&Копировать=Ctrl+C", "mnuEditInsert=В&ставить=Ctrl+V",

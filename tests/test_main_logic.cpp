@@ -19,7 +19,9 @@ const QStringList kNothingHidden;
 const QStringList kInformationHidden{"mnuFileLine4", "mnuFileInfo"};
 const QStringList kInformationAndConvertHidden{"mnuFileLine4", "mnuFileInfo", "mnuEditConvert"};
 const QStringList kDocumentMenusHidden{"mnuFileClose", "mnuFileLine2", "mnuFileSave", "mnuFileSaveAs", "mnuFileLine4",
-                                       "mnuFileInfo",  "mnuEdit",      "mnuView",     "mnuInsert"};
+                                       "mnuFileInfo",  "mnuEdit",      "mnuView",     "mnuInsert",
+                                       // Printing: after the table's older rows.
+                                       "mnuFilePrint", "mnuFilePreview", "mnuFileExportPdf"};
 
 // One program run, with the menu flags readable by name.
 struct Run : LogicRun {

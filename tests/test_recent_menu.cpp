@@ -56,8 +56,9 @@ private Q_SLOTS:
         for (QAction *a : file->actions())
             names << a->objectName();
         const qsizetype info = names.indexOf(u"mnuFileInfo"_s);
-        QCOMPARE(names.mid(info), (QStringList{u"mnuFileInfo"_s, u"mnuFileLine6"_s, u"mnuFileRecent"_s,
-                                               u"mnuFileLine5"_s, u"mnuFileExit"_s}));
+        QCOMPARE(names.mid(info), (QStringList{u"mnuFileInfo"_s, u"mnuFileLine6"_s, u"mnuFilePrint"_s, u"mnuFilePreview"_s,
+                                               u"mnuFileExportPdf"_s, u"mnuFileRecent"_s, u"mnuFileLine5"_s,
+                                               u"mnuFileExit"_s}));
         QCOMPARE(run.item()->menu(), run.menu());
         QCOMPARE(run.menu()->title(), u"Последние &файлы"_s);
         QVERIFY(run.item()->isVisible());
