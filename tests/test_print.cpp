@@ -121,6 +121,20 @@ QString numbered(const QString &word, int count)
     return words.join(QLatin1Char(' '));
 }
 
+// Empty when every font of the PDF is embedded with a map back to Unicode
+// (so that its text copies out as it reads), else pdffonts' table.
+QString embeddedFonts(const QString &path)
+{
+    const std::optional<QString> table = runTool(QStringLiteral("pdffonts"), {path});
+    if (!table)
+        return QStringLiteral("pdffonts did not run");
+    const QStringList rows = table->split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+    bool all = !rows.isEmpty();
+    for (const QString &row : rows)
+        all = all && row.contains(QRegularExpression(QStringLiteral("\\byes\\s+(yes|no)\\s+yes\\b")));
+    return all ? QString() : *table;
+}
+
 // Empty when the text holds every one of present and none of absent; else
 // the first that is not so, and the text.
 QString holds(const QString &text, const QStringList &present, const QStringList &absent = {})
@@ -213,6 +227,8 @@ private Q_SLOTS:
         QVERIFY2(result.pages > 1, qPrintable(QString::number(result.pages)));
         QCOMPARE(pdfPageCount(path), result.pages);
         QCOMPARE(pages->size(), result.pages);
+        const QString fonts = embeddedFonts(path);
+        QVERIFY2(fonts.isEmpty(), qPrintable(fonts));
         const QString all = pages->join(QLatin1Char('\n'));
         // Every word, in order; the long line's last words too.
         QStringList expected;
@@ -226,17 +242,6 @@ private Q_SLOTS:
         QVERIFY2(wrapped.count(QLatin1Char('\n')) >= 3, qPrintable(wrapped));
         // The word wider than the page goes on between its characters.
         QCOMPARE(all.count(QChar(u'ж')), 300 + lines.first().count(QChar(u'ж')));
-        // A tab reaches the next stop, as on screen: both words of the
-        // column start at the same place.
-        QList<qsizetype> columns;
-        QStringList columnLines;
-        for (const QString &line : all.split(QLatin1Char('\n')))
-            if (line.contains(QStringLiteral("столбец"))) {
-                columns << line.indexOf(QStringLiteral("столбец"));
-                columnLines << line;
-            }
-        QVERIFY2(columns.size() == 2 && columns[0] > 0 && columns[0] == columns[1],
-                 qPrintable(columnLines.join(QLatin1Char('\n'))));
         // Each page with the caption above and its number of all below.
         const QString date = PrintDateText(QDate::currentDate());
         for (int page = 0; page < pages->size(); ++page) {
@@ -256,6 +261,59 @@ private Q_SLOTS:
         QCOMPARE(window.form.place().caret, placeBefore.caret);
         QCOMPARE(window.form.place().firstLine, placeBefore.firstLine);
         QCOMPARE(window.form.textBox().textView().toByteArray(), text.toUtf8());
+    }
+
+    // A tab reaches the next stop of the window's tab width, in the whole
+    // text and in a selection printed alone: where each line's word starts
+    // after the tab, counted from the line's first letter.
+    void tabs_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("selectionOnly");
+        QTest::addColumn<QList<qsizetype>>("columns");
+        QTest::newRow("stops of 8") << 8 << false << QList<qsizetype>{8, 8};
+        QTest::newRow("stops of 4") << 4 << false << QList<qsizetype>{4, 8};
+        QTest::newRow("stops of 4, selection") << 4 << true << QList<qsizetype>{4, 8};
+    }
+    void tabs()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, selectionOnly);
+        QFETCH(QList<qsizetype>, columns);
+        Window window(DocumentKind::Text, u8("начало\r\nа\tстолбец\r\nааааа\tстолбец\r\n"));
+        window.editor->setTabWidth(width);
+        // From the second line on.
+        window.editor->setSelectionRange(14, window.editor->textLength());
+        PrintOptions options;
+        options.selectionOnly = selectionOnly;
+        const QString path = m_dir.filePath(QStringLiteral("tabs.pdf"));
+        const PrintResult result = ExportPdf(path, window.source(), options);
+        QVERIFY2(result.ok(), qPrintable(result.reason));
+        const std::optional<QStringList> pages = pdfPages(path);
+        QVERIFY(pages);
+        // Measured in characters of the mono font from where the words are drawn.
+        const std::optional<QString> boxes = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+        QVERIFY(boxes);
+        const QRegularExpression word(QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\"[^>]*>([^<]*)</word>"));
+        // Each line's first word starts where its text does; words come in
+        // the order they were drawn.
+        QHash<QString, double> lineStarts;
+        for (const QRegularExpressionMatch &box : word.globalMatch(*boxes)) {
+            const double x = box.captured(1).toDouble();
+            lineStarts[box.captured(2)] = qMin(x, lineStarts.value(box.captured(2), x));
+        }
+        QList<qsizetype> found;
+        for (const QRegularExpressionMatch &box : word.globalMatch(*boxes))
+            if (box.captured(4) == QStringLiteral("столбец")) {
+                const double x = box.captured(1).toDouble();
+                const double character = (box.captured(3).toDouble() - x) / 7;
+                found << qsizetype(std::lround((x - lineStarts.value(box.captured(2))) / character));
+            }
+        QStringList shown;
+        for (const qsizetype column : found)
+            shown << QString::number(column);
+        QVERIFY2(found == columns, qPrintable(QStringLiteral("columns ") + shown.join(QLatin1Char(' '))));
+        QCOMPARE(pages->first().contains(QStringLiteral("начало")), !selectionOnly);
     }
 
     // As many pages as the lines need, counting with what each page holds.

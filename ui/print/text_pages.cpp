@@ -52,6 +52,8 @@ void TextPages::copyPart(const SciEditor &window, DocumentKind kind, qint64 from
     m_from = 2 * linesBefore;
     m_to = m_from + (to - from);
     m_editor->setUndoCollection(false);
+    // A document's own, as are its code page and line ends.
+    m_editor->setTabWidth(window.tabWidth());
     m_editor->allocate(m_to + 1);
     const QByteArray breaks = QByteArray("\r\n").repeated(int(qMin<qint64>(linesBefore, 1 << 16)));
     for (qint64 left = linesBefore; left > 0; left -= breaks.size() / 2)
