@@ -736,3 +736,53 @@ int SciEditor::zoomLevel() const
 {
     return int(query(SCI_GETZOOM));
 }
+
+void SciEditor::shareDocumentOf(const SciEditor &other)
+{
+    // The document takes a reference for this editor and drops it when the
+    // editor goes or is given another; the other editor keeps its own. The
+    // code page and line ends belong to the document; the edit mode
+    // follows the editor, so it is taken along.
+    const long eolMode = query(SCI_GETEOLMODE);
+    send(SCI_SETDOCPOINTER, 0, reinterpret_cast<long>(other.SendScintillaPtrResult(SCI_GETDOCPOINTER)));
+    send(SCI_SETEOLMODE, static_cast<unsigned long>(eolMode));
+}
+
+void SciEditor::copyStylesOf(const SciEditor &other, int lastStyle)
+{
+    for (unsigned long style = 0; style <= static_cast<unsigned long>(lastStyle); ++style) {
+        QByteArray face(other.SendScintilla(SCI_STYLEGETFONT, style, static_cast<void *>(nullptr)) + 1, '\0');
+        other.SendScintilla(SCI_STYLEGETFONT, style, static_cast<void *>(face.data()));
+        send(SCI_STYLESETFONT, style, reinterpret_cast<long>(face.constData()));
+        for (const auto &[get, set] : {std::pair{SCI_STYLEGETSIZEFRACTIONAL, SCI_STYLESETSIZEFRACTIONAL},
+                                       {SCI_STYLEGETWEIGHT, SCI_STYLESETWEIGHT},
+                                       {SCI_STYLEGETITALIC, SCI_STYLESETITALIC},
+                                       {SCI_STYLEGETUNDERLINE, SCI_STYLESETUNDERLINE},
+                                       {SCI_STYLEGETFORE, SCI_STYLESETFORE},
+                                       {SCI_STYLEGETBACK, SCI_STYLESETBACK},
+                                       {SCI_STYLEGETEOLFILLED, SCI_STYLESETEOLFILLED},
+                                       {SCI_STYLEGETCHARACTERSET, SCI_STYLESETCHARACTERSET}})
+            send(set, style, other.SendScintilla(get, style));
+    }
+}
+
+void SciEditor::setPrintWrapMode(int mode)
+{
+    send(SCI_SETPRINTWRAPMODE, static_cast<unsigned long>(mode));
+}
+
+void SciEditor::setPrintColourMode(int mode)
+{
+    send(SCI_SETPRINTCOLOURMODE, static_cast<unsigned long>(mode));
+}
+
+void SciEditor::setPrintMagnification(int points)
+{
+    send(SCI_SETPRINTMAGNIFICATION, static_cast<unsigned long>(points));
+}
+
+qint64 SciEditor::formatRange(bool draw, QPainter *painter, const QRect &area, qint64 from, qint64 to)
+{
+    settle();
+    return SendScintilla(SCI_FORMATRANGE, draw ? 1 : 0, painter, area, long(from), long(to));
+}

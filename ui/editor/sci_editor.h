@@ -10,6 +10,7 @@
 class QColor;
 class QAction;
 class QMenu;
+class QPainter;
 
 // The editor's indicators: marks drawn over runs of text, each number one
 // kind of mark. Scintilla keeps 0 to 7 for the lexers (the HTML lexer draws
@@ -179,6 +180,23 @@ public:
     // Points added to the size of every font, within kMinZoom..kMaxZoom.
     void setZoomLevel(int zoom);
     int zoomLevel() const;
+
+    // Printing: a second editor, never shown, lays the text of a window out
+    // on pages, so that the window itself never changes for it.
+    // Shows and edits the document of the other editor from now on, with it.
+    void shareDocumentOf(const SciEditor &other);
+    // The other editor's looks, style by style up to lastStyle: face, size,
+    // weight, slant, underline and colours.
+    void copyStylesOf(const SciEditor &other, int lastStyle);
+    // How a printed line too long for the page is broken (SC_WRAP_*), how its
+    // colours go on paper (SC_PRINT_*), and points added to its font size.
+    void setPrintWrapMode(int mode);
+    void setPrintColourMode(int mode);
+    void setPrintMagnification(int points);
+    // Lays out (and with draw, paints) the text from `from` to `to` in the
+    // area of the painter's device, as much of it as fits; the position
+    // where the next page starts.
+    qint64 formatRange(bool draw, QPainter *painter, const QRect &area, qint64 from, qint64 to);
 
 public Q_SLOTS:
     // Each told of its edits as soon as they are made (the context menu's
