@@ -12,10 +12,12 @@
 #include <memory>
 #include <optional>
 
+
 class DocumentForm;
 class FindForm;
 class QIcon;
 class QLabel;
+class QPrinter;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;

@@ -18,8 +18,14 @@ PrintResult failed(const QString &reason)
 
 } // namespace
 
+QPageLayout DefaultPageLayout()
+{
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
+                       QPageLayout::Millimeter);
+}
+
 PrintResult ExportPdf(const QString &path, const PrintSource &source, const PrintOptions &options,
-                      const PrintProgress &progress)
+                      const PrintProgress &progress, const QPageLayout &layout, bool colour)
 {
     if (QFileInfo(path).isDir())
         return failed(QStringLiteral("это папка, а не файл."));
@@ -33,14 +39,13 @@ PrintResult ExportPdf(const QString &path, const PrintSource &source, const Prin
         QPdfWriter writer(&file);
         // What a printer's high resolution is for a PDF.
         writer.setResolution(1200);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                         QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
+        writer.setPageLayout(layout);
         writer.setTitle(source.caption);
         writer.setCreator(QStringLiteral("Kestrova Quillora"));
         QPainter painter;
         if (!painter.begin(&writer))
             return failed(file.errorString());
-        PagePrinter pages(source, options, true);
+        PagePrinter pages(source, options, colour);
         result = pages.print(painter, writer, progress);
         // Ends the PDF's last page and writes its tables.
         painter.end();

@@ -43,6 +43,7 @@ PrintResult PrintWithDialog(QWidget *parent, QPrinter &printer, const PrintSourc
     ProgressBox progress(QStringLiteral("Печать документа %1…").arg(QFileInfo(source.caption).fileName()), 0, parent);
     const PrintProgress advance = [&progress](int done, int total) { return progress.advancePages(done, total); };
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-        return ExportPdf(printer.outputFileName(), source, options, advance, printer.pageLayout());
+        return ExportPdf(printer.outputFileName(), source, options, advance, printer.pageLayout(),
+                         printer.colorMode() == QPrinter::Color);
     return PagePrinter::print(printer, source, options, advance);
 }
