@@ -609,6 +609,8 @@ private Q_SLOTS:
                 return QStringLiteral("the export did not fail: status %1").arg(int(result.status));
             if (result.reason.isEmpty())
                 return QStringLiteral("no reason given");
+            if (fault == QLatin1String("folder") && result.reason != QStringLiteral("это папка, а не файл."))
+                return QStringLiteral("the reason: ") + result.reason;
             return {};
         };
         const bool inChild = fault == QLatin1String("read-only") || fault == QLatin1String("full");
@@ -659,6 +661,19 @@ private Q_SLOTS:
         QVERIFY(pages);
         QVERIFY(pages->last().contains(PageNumberText(result.pages, result.pages)));
         QVERIFY(pages->last().contains(QStringLiteral("200")));
+    }
+
+    // A printer that cannot start (here one that writes a PDF into a folder
+    // that does not exist) prints nothing and says so.
+    void printerNotReady()
+    {
+        Window window(DocumentKind::Text, u8("строка\r\n"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(m_dir.filePath(QStringLiteral("нет такой папки/out.pdf")));
+        const PrintResult result = PagePrinter::print(printer, window.source(), {});
+        QCOMPARE(result.status, PrintResult::Status::Failed);
+        QCOMPARE(result.reason, QStringLiteral("Принтер не готов к печати."));
     }
 
     // A page too small for a line of text between its header and footer

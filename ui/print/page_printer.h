@@ -46,8 +46,10 @@ public:
     static PrintResult print(QPrinter &printer, const PrintSource &source, const PrintOptions &options,
                              const PrintProgress &progress = {});
 
-    // What a failure says when a page cannot hold one line of text.
+    // What a failure says when a page cannot hold one line of text, and
+    // when the printer cannot start.
     static const QString kNoRoomText;
+    static const QString kPrinterNotReadyText;
 
 private:
     struct Frame {

@@ -7,5 +7,7 @@
 // it reads). The file is written under a temporary name beside the target
 // and takes the target's name only when whole: stopped or failed, nothing
 // is left of it and a file of that name stays as it was.
+// Failed: the system's words for why, or these of the target.
+inline const QString kPdfTargetIsFolderText = QStringLiteral("это папка, а не файл.");
 PrintResult ExportPdf(const QString &path, const PrintSource &source, const PrintOptions &options,
                       const PrintProgress &progress = {});
