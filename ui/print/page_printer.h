@@ -36,7 +36,9 @@ public:
     // Failed when the pages have no room for a line of text.
     PrintResult layOut(QPainter &painter, const PrintProgress &progress = {});
     int pageCount() const;
-    // One page (from 0) of the layout, on the painter's current page.
+    // One page (from 0) of the layout, on the painter's current page: any
+    // page, in any order (a preview may paint only those in sight), on a
+    // painter of the device the layout was made for.
     void paintPage(QPainter &painter, int page);
 
     // Lays out and paints every page, a new page of the device for each;
