@@ -1,6 +1,7 @@
-// The PDF of a 10 MB text (some thousands of pages): the time to lay it out
-// alone (counting its pages), the time of the whole export, the pages, and
-// the peak memory of the process. Run by scripts/bench, offscreen.
+// The PDF of a 10 MB text (some thousands of pages), and of a text of about
+// a hundred pages: the time to lay it out alone (counting its pages), the
+// time of the whole export, the pages, and the peak memory of the process.
+// Run by scripts/bench, offscreen.
 
 #include "document_form.h"
 #include "document_io.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-constexpr qint64 kTextBytes = qint64(10) << 20;
-
 // The largest the process has been in memory, in MiB.
 double peakMiB()
 {
@@ -30,24 +29,20 @@ double peakMiB()
     return double(usage.ru_maxrss) / 1024.0;
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// Exports a generated text of about that size into the folder; false when
+// it fails.
+bool exportRow(const QString &folder, const QString &name, qint64 bytes)
 {
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    // With a folder named, the PDF is left there to look at.
-    const QString keepIn = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    const QString source = dir.filePath(QStringLiteral("text.txt"));
-    if (!dir.isValid() || !makeFile(source, kTextBytes))
-        return 1;
+    const QString source = folder + QLatin1Char('/') + name + QStringLiteral(".txt");
+    if (!makeFile(source, bytes))
+        return false;
     DocumentForm window(DocumentKind::Text, DocumentForm::MayClose());
     window.applyFont(EditorFont{});
     if (!LoadDocument(source, window.textBox()).whole())
-        return 1;
+        return false;
     const double loadedMiB = peakMiB();
 
-    const QString target = (keepIn.isEmpty() ? dir.path() : keepIn) + QStringLiteral("/text.pdf");
+    const QString target = folder + QLatin1Char('/') + name + QStringLiteral(".pdf");
     QElapsedTimer clock;
     clock.start();
     double laidOutMs = -1;
@@ -60,16 +55,32 @@ int main(int argc, char *argv[])
                                          });
     const double wholeMs = double(clock.nsecsElapsed()) / 1e6;
     if (!result.ok()) {
-        std::printf("PDF of the 10 MB text: failed: %s\n", qUtf8Printable(result.reason));
-        return 1;
+        std::printf("PDF of %s: failed: %s\n", qUtf8Printable(name), qUtf8Printable(result.reason));
+        return false;
     }
-    std::printf("PDF of the 10 MB text (%lld lines of 80 characters), A4, DejaVu Sans Mono 10 pt:\n",
-                kTextBytes / kLineBytes);
+    std::printf("PDF of %s (%lld lines of 80 characters), A4, DejaVu Sans Mono 10 pt:\n", qUtf8Printable(name),
+                bytes / kLineBytes);
     std::printf("  laid out alone (pages counted)   %8.0f ms\n", laidOutMs);
     std::printf("  whole export                      %8.0f ms\n", wholeMs);
     std::printf("  pages                             %8d\n", result.pages);
     std::printf("  PDF                               %8.1f MiB\n", double(QFileInfo(target).size()) / (1 << 20));
     std::printf("  peak memory, text loaded          %8.0f MiB\n", loadedMiB);
     std::printf("  peak memory, after the export     %8.0f MiB\n", peakMiB());
-    return 0;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    // With a folder named, the PDF files are left there to look at.
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : dir.path();
+    if (!dir.isValid())
+        return 1;
+    // About 61 lines a page: what a preview of a hundred pages lays out.
+    if (!exportRow(folder, QStringLiteral("100-pages"), qint64(6100) * kLineBytes))
+        return 1;
+    return exportRow(folder, QStringLiteral("10-MB"), qint64(10) << 20) ? 0 : 1;
 }

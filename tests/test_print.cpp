@@ -609,6 +609,8 @@ private Q_SLOTS:
                 return QStringLiteral("the export did not fail: status %1").arg(int(result.status));
             if (result.reason.isEmpty())
                 return QStringLiteral("no reason given");
+            if (fault == QLatin1String("folder") && result.reason != QStringLiteral("это папка, а не файл."))
+                return QStringLiteral("the reason: ") + result.reason;
             return {};
         };
         const bool inChild = fault == QLatin1String("read-only") || fault == QLatin1String("full");
@@ -659,6 +661,19 @@ private Q_SLOTS:
         QVERIFY(pages);
         QVERIFY(pages->last().contains(PageNumberText(result.pages, result.pages)));
         QVERIFY(pages->last().contains(QStringLiteral("200")));
+    }
+
+    // A printer that cannot start (here one that writes a PDF into a folder
+    // that does not exist) prints nothing and says so.
+    void printerNotReady()
+    {
+        Window window(DocumentKind::Text, u8("строка\r\n"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(m_dir.filePath(QStringLiteral("нет такой папки/out.pdf")));
+        const PrintResult result = PagePrinter::print(printer, window.source(), {});
+        QCOMPARE(result.status, PrintResult::Status::Failed);
+        QCOMPARE(result.reason, QStringLiteral("Принтер не готов к печати."));
     }
 
     // A page too small for a line of text between its header and footer
@@ -713,6 +728,46 @@ private Q_SLOTS:
         printer.paintPage(painter, 0);
         painter.end();
         QCOMPARE(hasColour(page), expected);
+    }
+
+    // The marks of the moment (a misspelt word, a search's matches, the tag
+    // at the caret) stay on the screen: the page is the same with them.
+    void marksStayOnScreen_data()
+    {
+        QTest::addColumn<DocumentKind>("kind");
+        QTest::addColumn<Indicator>("mark");
+        QTest::newRow("misspelt word") << DocumentKind::Text << Indicator::Spelling;
+        QTest::newRow("search match") << DocumentKind::Text << Indicator::SearchMatch;
+        QTest::newRow("tag and its partner") << DocumentKind::Html << Indicator::PairedTag;
+        QTest::newRow("tag without partner") << DocumentKind::Html << Indicator::UnpairedTag;
+    }
+    void marksStayOnScreen()
+    {
+        QFETCH(DocumentKind, kind);
+        QFETCH(Indicator, mark);
+        Window window(kind, u8("<p>слово и ещё слово</p>\r\n"));
+        const auto painted = [&] {
+            QImage page(600, 300, QImage::Format_RGB32);
+            page.fill(Qt::white);
+            QPainter painter(&page);
+            PrintOptions options;
+            options.html = PrintOptions::Html::Markup;
+            PagePrinter printer(window.source(), options, true);
+            printer.setDate(QDate(2026, 12, 14));
+            if (printer.layOut(painter).ok())
+                printer.paintPage(painter, 0);
+            return page;
+        };
+        const QImage clean = painted();
+        window.editor->setIndicatorStyle(mark, QsciScintillaBase::INDIC_FULLBOX);
+        window.editor->setIndicatorCurrent(mark);
+        window.editor->indicatorFillRange(0, window.editor->textLength());
+        const QImage marked = painted();
+        qsizetype differing = 0;
+        for (int y = 0; y < clean.height(); ++y)
+            for (int x = 0; x < clean.width(); ++x)
+                differing += clean.pixel(x, y) != marked.pixel(x, y);
+        QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ").arg(differing)));
     }
 
 private:

@@ -740,12 +740,9 @@ int SciEditor::zoomLevel() const
 void SciEditor::shareDocumentOf(const SciEditor &other)
 {
     // The document takes a reference for this editor and drops it when the
-    // editor goes or is given another; the other editor keeps its own. The
-    // code page and line ends belong to the document; the edit mode
-    // follows the editor, so it is taken along.
-    const long eolMode = query(SCI_GETEOLMODE);
+    // editor goes or is given another: it outlives whichever goes first. Its
+    // code page, line ends and tab width come with it.
     send(SCI_SETDOCPOINTER, 0, reinterpret_cast<long>(other.SendScintillaPtrResult(SCI_GETDOCPOINTER)));
-    send(SCI_SETEOLMODE, static_cast<unsigned long>(eolMode));
 }
 
 void SciEditor::copyStylesOf(const SciEditor &other, int lastStyle)

@@ -13,6 +13,7 @@
 
 const QString PagePrinter::kNoRoomText =
     QStringLiteral("На странице не остается места для текста: уменьшите поля или выберите бумагу больше.");
+const QString PagePrinter::kPrinterNotReadyText = QStringLiteral("Принтер не готов к печати.");
 
 QString PageNumberText(int page, int count)
 {
@@ -122,7 +123,7 @@ PrintResult PagePrinter::print(QPrinter &printer, const PrintSource &source, con
 {
     QPainter painter;
     if (!painter.begin(&printer))
-        return {PrintResult::Status::Failed, QStringLiteral("Принтер не готов к печати."), 0};
+        return {PrintResult::Status::Failed, kPrinterNotReadyText, 0};
     PagePrinter pages(source, options, printer.colorMode() == QPrinter::Color);
     const PrintResult result = pages.print(painter, printer, progress);
     // A printer given up on prints nothing of what it was sent.

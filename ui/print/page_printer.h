@@ -36,7 +36,9 @@ public:
     // Failed when the pages have no room for a line of text.
     PrintResult layOut(QPainter &painter, const PrintProgress &progress = {});
     int pageCount() const;
-    // One page (from 0) of the layout, on the painter's current page.
+    // One page (from 0) of the layout, on the painter's current page: any
+    // page, in any order (a preview may paint only those in sight), on a
+    // painter of the device the layout was made for.
     void paintPage(QPainter &painter, int page);
 
     // Lays out and paints every page, a new page of the device for each;
@@ -46,8 +48,10 @@ public:
     static PrintResult print(QPrinter &printer, const PrintSource &source, const PrintOptions &options,
                              const PrintProgress &progress = {});
 
-    // What a failure says when a page cannot hold one line of text.
+    // What a failure says when a page cannot hold one line of text, and
+    // when the printer cannot start.
     static const QString kNoRoomText;
+    static const QString kPrinterNotReadyText;
 
 private:
     struct Frame {

@@ -28,7 +28,7 @@ PrintResult ExportPdf(const QString &path, const PrintSource &source, const Prin
                       const PrintProgress &progress, const QPageLayout &layout, bool colour)
 {
     if (QFileInfo(path).isDir())
-        return failed(QStringLiteral("это папка, а не файл."));
+        return failed(kPdfTargetIsFolderText);
     // As a Save writes: a temporary file beside the target, renamed over it
     // by commit(); never written in place, or a failure would leave half a file.
     QSaveFile file(path);

@@ -13,6 +13,8 @@ QPageLayout DefaultPageLayout();
 // and takes the target's name only when whole: stopped or failed, nothing
 // is left of it and a file of that name stays as it was. The print dialog's
 // printing to a file comes here too, with the pages and colours chosen there.
+// Failed: the system's words for why, or these of the target.
+inline const QString kPdfTargetIsFolderText = QStringLiteral("это папка, а не файл.");
 PrintResult ExportPdf(const QString &path, const PrintSource &source, const PrintOptions &options,
                       const PrintProgress &progress = {}, const QPageLayout &layout = DefaultPageLayout(),
                       bool colour = true);
