@@ -43,10 +43,10 @@ enum class MenuItem {
     Edit,
     View,
     Insert,
-    EditConvert,
     FilePrint,
     FilePreview,
     FileExportPdf,
+    EditConvert,
 };
 enum class MenuRule { Documents, Information, TextDocument };
 struct MenuItemRow {
@@ -64,10 +64,10 @@ inline constexpr MenuItemRow kMenuItems[] = {
     {MenuItem::Edit, "mnuEdit", MenuRule::Documents},
     {MenuItem::View, "mnuView", MenuRule::Documents},
     {MenuItem::Insert, "mnuInsert", MenuRule::Documents},
-    {MenuItem::EditConvert, "mnuEditConvert", MenuRule::TextDocument},
     {MenuItem::FilePrint, "mnuFilePrint", MenuRule::Documents},
     {MenuItem::FilePreview, "mnuFilePreview", MenuRule::Documents},
     {MenuItem::FileExportPdf, "mnuFileExportPdf", MenuRule::Documents},
+    {MenuItem::EditConvert, "mnuEditConvert", MenuRule::TextDocument},
 };
 inline constexpr int kMenuItemCount = int(std::size(kMenuItems));
 consteval bool menuTableInEnumOrder()
