@@ -9,6 +9,7 @@
 #include "document_form.h"
 #include "page_printer.h"
 #include "pdf_export.h"
+#include "pdf_tools.h"
 #include "sci_editor.h"
 #include "settings.h"
 #include "test_helpers.h"
@@ -50,38 +51,6 @@ struct Window {
         return {editor, kCaption, form.kind(), pageHtml, {}};
     }
 };
-
-// What poppler's tools answer; empty with the failure told when they cannot run.
-std::optional<QString> runTool(const QString &tool, const QStringList &arguments)
-{
-    const QString program = QStandardPaths::findExecutable(tool);
-    if (program.isEmpty()) {
-        qWarning("%s is missing: install poppler-utils (scripts/test does)", qPrintable(tool));
-        return std::nullopt;
-    }
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
-        qWarning("%s failed: %s", qPrintable(tool), process.readAllStandardError().constData());
-        return std::nullopt;
-    }
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// The PDF's text, page by page, as pdftotext lays it out.
-std::optional<QStringList> pdfPages(const QString &path)
-{
-    const std::optional<QString> text =
-        runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
-                                              path, QStringLiteral("-")});
-    if (!text)
-        return std::nullopt;
-    QStringList pages = text->split(QLatin1Char('\f'));
-    // pdftotext ends the last page with a form feed too.
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
-}
 
 // What pdfinfo counts; -1 when it cannot tell.
 int pdfPageCount(const QString &path)

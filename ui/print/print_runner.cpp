@@ -15,6 +15,9 @@
 
 void SetUpPrinter(QPrinter &printer)
 {
+    // The paper of the program's users, whatever the system's locale says;
+    // the print dialog and the page setup change it.
+    printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
 }
 

@@ -14,5 +14,5 @@ class QWidget;
 // prints to a file, and its tab says so.
 PrintResult PrintWithDialog(QWidget *parent, QPrinter &printer, const PrintSource &source, PrintOptions &options);
 
-// The program's printer as it starts: high resolution, margins of 15 mm.
+// The program's printer as it starts: A4 with margins of 15 mm.
 void SetUpPrinter(QPrinter &printer);
