@@ -7,12 +7,16 @@
 #include "document_io.h"
 #include "page_printer.h"
 #include "pdf_export.h"
+#include "print_preview_form.h"
+#include "print_runner.h"
 #include "settings.h"
 #include "text_maker.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -69,6 +73,34 @@ bool exportRow(const QString &folder, const QString &name, qint64 bytes)
     return true;
 }
 
+// The preview of the text of about a hundred pages: from the command to
+// the pages on screen (laid out, recorded and the first drawn).
+bool previewRow(const QString &folder)
+{
+    constexpr double kPreviewGoalMs = 1000.0;
+    const QString source = folder + QStringLiteral("/preview.txt");
+    if (!makeFile(source, qint64(6100) * kLineBytes))
+        return false;
+    DocumentForm window(DocumentKind::Text, DocumentForm::MayClose());
+    window.applyFont(EditorFont{});
+    if (!LoadDocument(source, window.textBox()).whole())
+        return false;
+    QPrinter printer(QPrinter::HighResolution);
+    SetUpPrinter(printer);
+    QElapsedTimer clock;
+    clock.start();
+    PrintPreviewForm preview(printer, {window.editor(), source, DocumentKind::Text, {}, {}}, {});
+    preview.show();
+    // Drawn once the preview widget has its pages and has painted them.
+    while (preview.pages()->pageCount() == 0 && clock.elapsed() < 60000)
+        QCoreApplication::processEvents();
+    preview.repaint();
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    std::printf("Preview of %d pages, to the first page on screen  %8.0f ms   [%s] under %.0f ms\n",
+                preview.pages()->pageCount(), ms, ms < kPreviewGoalMs ? "PASS" : "MISS", kPreviewGoalMs);
+    return preview.pages()->pageCount() > 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -81,6 +113,8 @@ int main(int argc, char *argv[])
         return 1;
     // About 61 lines a page: what a preview of a hundred pages lays out.
     if (!exportRow(folder, QStringLiteral("100-pages"), qint64(6100) * kLineBytes))
+        return 1;
+    if (!previewRow(folder))
         return 1;
     return exportRow(folder, QStringLiteral("10-MB"), qint64(10) << 20) ? 0 : 1;
 }

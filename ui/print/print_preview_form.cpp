@@ -6,10 +6,12 @@
 
 #include <QActionGroup>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPageSetupDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScreen>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -68,16 +70,20 @@ PrintPreviewForm::PrintPreviewForm(QPrinter &printer, const PrintSource &source,
             &QPrintPreviewWidget::setPortraitOrientation);
     connect(check(turns, "previewLandscape", QStringLiteral("&Альбомная"), landscape), &QAction::triggered, m_pages,
             &QPrintPreviewWidget::setLandscapeOrientation);
-    bar->addSeparator();
-    bar->addWidget(m_panel);
-    bar->addSeparator();
-    bar->addWidget(m_pageNumber);
 
+    // The document's own options and the count of pages, on a row of their
+    // own under the bar, where a narrow window does not push them out of sight.
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(6, 0, 6, 0);
+    row->addWidget(m_panel);
+    row->addStretch();
+    row->addWidget(m_pageNumber);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(bar);
+    layout->addLayout(row);
     layout->addWidget(m_pages, 1);
-    resize(900, 700);
+    resize(QSize(900, 700).boundedTo(screen()->availableSize()));
 
     connect(m_pages, &QPrintPreviewWidget::paintRequested, this, &PrintPreviewForm::paintPages);
     connect(m_pages, &QPrintPreviewWidget::previewChanged, this, &PrintPreviewForm::showPageNumber);
