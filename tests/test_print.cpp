@@ -312,6 +312,64 @@ private Q_SLOTS:
         QVERIFY(pages->last().contains(PageNumberText(expected, expected)));
     }
 
+    // The print dialog's range of pages: those pages alone, each with its
+    // number of all; a range past the last page prints nothing and says so.
+    void pageRange_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QStringList>("footers"); // empty: refused
+        QTest::newRow("2 to 3 of 4") << 2 << 3 << QStringList{PageNumberText(2, 4), PageNumberText(3, 4)};
+        QTest::newRow("3 to the end") << 3 << 0 << QStringList{PageNumberText(3, 4), PageNumberText(4, 4)};
+        QTest::newRow("to past the end") << 4 << 9 << QStringList{PageNumberText(4, 4)};
+        QTest::newRow("past the end") << 5 << 6 << QStringList{};
+    }
+    void pageRange()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QStringList, footers);
+        // Enough lines for four pages: a page holds the same count whatever
+        // the range, so the count of one page tells it.
+        QStringList text;
+        for (int n = 1; n <= 2000; ++n)
+            text << QStringLiteral("строка %1").arg(n);
+        Window window(DocumentKind::Text, text.join(QStringLiteral("\r\n")).toUtf8());
+        const QString whole = m_dir.filePath(QStringLiteral("whole.pdf"));
+        const PrintResult all = ExportPdf(whole, window.source(), {});
+        QVERIFY2(all.ok(), qPrintable(all.reason));
+        const std::optional<QStringList> allPages = pdfPages(whole);
+        QVERIFY(allPages);
+        const qsizetype perPage = allPages->first().count(QRegularExpression(QStringLiteral("строка \\d+")));
+        window.editor->clearAll();
+        QStringList fewer;
+        for (int n = 1; n <= 4 * perPage - 5; ++n)
+            fewer << QStringLiteral("строка %1").arg(n);
+        window.editor->appendText(fewer.join(QStringLiteral("\r\n")).toUtf8());
+
+        PrintOptions options;
+        options.fromPage = from;
+        options.toPage = to;
+        const QString path = m_dir.filePath(QStringLiteral("range.pdf"));
+        QFile::remove(path);
+        const PrintResult result = ExportPdf(path, window.source(), options);
+        if (footers.isEmpty()) {
+            QCOMPARE(result.status, PrintResult::Status::Failed);
+            QCOMPARE(result.reason, PageRangeOutsideText(4));
+            QVERIFY(!QFileInfo::exists(path));
+            return;
+        }
+        QVERIFY2(result.ok(), qPrintable(result.reason));
+        const std::optional<QStringList> pages = pdfPages(path);
+        QVERIFY(pages);
+        QCOMPARE(pages->size(), footers.size());
+        for (qsizetype i = 0; i < footers.size(); ++i)
+            QVERIFY2(pages->at(i).contains(footers[i]), qPrintable(pages->at(i)));
+        // The first page printed starts where that page of the whole starts.
+        const QRegularExpression firstLine(QStringLiteral("строка %1(?!\\d)").arg((from - 1) * perPage + 1));
+        QVERIFY2(pages->first().contains(firstLine), qPrintable(pages->first()));
+    }
+
     // A selection printed alone keeps the numbers its lines have in the
     // window. Positions are bytes, two for each Cyrillic letter.
     void lineNumbers_data()

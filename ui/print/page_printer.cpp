@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPrinter>
 
+#include <algorithm>
+
 const QString PagePrinter::kNoRoomText =
     QStringLiteral("На странице не остается места для текста: уменьшите поля или выберите бумагу больше.");
 const QString PagePrinter::kPrinterNotReadyText = QStringLiteral("Принтер не готов к печати.");
@@ -26,7 +28,13 @@ QString PrintDateText(const QDate &date)
     return QLocale(QLocale::Russian).toString(date, QStringLiteral("d MMMM yyyy")) + QStringLiteral(" г.");
 }
 
-PagePrinter::PagePrinter(const PrintSource &source, const PrintOptions &options, bool colour) : m_source(source)
+QString PageRangeOutsideText(int count)
+{
+    return QStringLiteral("в документе нет страниц из выбранного диапазона: всего страниц %1.").arg(count);
+}
+
+PagePrinter::PagePrinter(const PrintSource &source, const PrintOptions &options, bool colour)
+    : m_source(source), m_fromPage(options.fromPage), m_toPage(options.toPage)
 {
     if (source.kind == DocumentKind::Html && options.html == PrintOptions::Html::Page) {
         m_body = std::make_unique<HtmlPages>(source.pageHtml, source.baseFolder);
@@ -108,8 +116,12 @@ PrintResult PagePrinter::print(QPainter &painter, QPagedPaintDevice &device, con
     PrintResult result = layOut(painter, progress);
     if (!result.ok())
         return result;
-    for (int page = 0; page < result.pages; ++page) {
-        if (page > 0)
+    const int first = std::max(m_fromPage, 1) - 1;
+    const int end = m_toPage > 0 ? std::min(m_toPage, result.pages) : result.pages;
+    if (first >= end)
+        return {PrintResult::Status::Failed, PageRangeOutsideText(result.pages), 0};
+    for (int page = first; page < end; ++page) {
+        if (page > first)
             device.newPage();
         paintPage(painter, page);
         if (progress && !progress(page + 1, result.pages))

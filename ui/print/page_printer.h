@@ -15,6 +15,8 @@ class QPrinter;
 
 // "стр. 3 из 12" and "14 декабря 2026 г.": what the footer of a page says.
 QString PageNumberText(int page, int count);
+// A failure's reason when the range asked for holds none of the pages.
+QString PageRangeOutsideText(int count);
 QString PrintDateText(const QDate &date);
 
 // Lays a window out on pages and paints them: the text (or the page of an
@@ -63,6 +65,8 @@ private:
     Frame frameOf(QPainter &painter) const;
 
     PrintSource m_source;
+    int m_fromPage;
+    int m_toPage;
     std::unique_ptr<PageBody> m_body;
     QDate m_date = QDate::currentDate();
 };

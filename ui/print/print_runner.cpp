@@ -40,13 +40,19 @@ PrintResult PrintWithDialog(QWidget *parent, QPrinter &printer, const PrintSourc
         return {PrintResult::Status::Cancelled, {}, 0};
     options = panel->options();
     options.selectionOnly = printer.printRange() == QPrinter::Selection;
+    // The range is this print's alone: the preview and the export that
+    // follow show every page.
+    PrintOptions printed = options;
+    const bool range = printer.printRange() == QPrinter::PageRange;
+    printed.fromPage = range ? printer.fromPage() : 0;
+    printed.toPage = range ? printer.toPage() : 0;
     if (!printer.isValid())
         return {PrintResult::Status::Failed, QStringLiteral("принтер недоступен."), 0};
 
     ProgressBox progress(QStringLiteral("Печать документа %1…").arg(QFileInfo(source.caption).fileName()), 0, parent);
     const PrintProgress advance = [&progress](int done, int total) { return progress.advancePages(done, total); };
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-        return ExportPdf(printer.outputFileName(), source, options, advance, printer.pageLayout(),
+        return ExportPdf(printer.outputFileName(), source, printed, advance, printer.pageLayout(),
                          printer.colorMode() == QPrinter::Color);
-    return PagePrinter::print(printer, source, options, advance);
+    return PagePrinter::print(printer, source, printed, advance);
 }

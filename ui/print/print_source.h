@@ -17,6 +17,10 @@ struct PrintOptions {
     bool selectionOnly = false;
     // An HTML window: the page it makes, or its markup as text.
     enum class Html { Page, Markup } html = Html::Page;
+    // The pages printed, counted from 1, as the print dialog's range gives
+    // them; 0: from the first, or to the last. Each keeps its number of all.
+    int fromPage = 0;
+    int toPage = 0;
 };
 
 // The window to print.
