@@ -160,6 +160,28 @@ private Q_SLOTS:
         QCOMPARE(p.form->messages, QStringList());
     }
 
+    // What the progress of long printing says, for a file and for an
+    // untitled window.
+    void progressTexts_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("printing");
+        QTest::addColumn<QString>("layingOut");
+        QTest::newRow("a file") << u"/дом/Заметки.txt"_s << u"Печать документа Заметки.txt…"_s
+                                << u"Разметка страниц документа Заметки.txt…"_s;
+        QTest::newRow("untitled") << u"HTML документ 2"_s << u"Печать документа HTML документ 2…"_s
+                                  << u"Разметка страниц документа HTML документ 2…"_s;
+    }
+    void progressTexts()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, printing);
+        QFETCH(QString, layingOut);
+        QCOMPARE(PrintingProgressText(caption), printing);
+        QCOMPARE(LayingOutProgressText(caption), layingOut);
+        QCOMPARE(ExportingProgressText(u"/дом/отчет.pdf"_s), u"Экспорт в PDF: отчет.pdf…"_s);
+    }
+
     // The print dialog offers the selection when there is one, the
     // document's options in a tab, and printing to a PDF file even with no
     // printer, which it writes as the export does.

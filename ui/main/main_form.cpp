@@ -537,7 +537,7 @@ bool MainForm::previewDocument(DocumentWindow *window)
 
 Toolkit::PrintOutcome MainForm::exportPdf(DocumentWindow *window, const QString &path)
 {
-    ProgressBox progress(QStringLiteral("Экспорт в PDF: %1…").arg(QFileInfo(path).fileName()), 0, this);
+    ProgressBox progress(ExportingProgressText(path), 0, this);
     PrintOptions options = m_printOptions;
     // The whole document: a selection is printed only when asked for in the print dialog.
     options.selectionOnly = false;

@@ -2,10 +2,10 @@
 
 #include "page_printer.h"
 #include "print_options_panel.h"
+#include "print_runner.h"
 #include "progress_box.h"
 
 #include <QActionGroup>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPageSetupDialog>
@@ -99,8 +99,7 @@ PrintOptions PrintPreviewForm::options() const
 
 void PrintPreviewForm::paintPages(QPrinter *printer)
 {
-    ProgressBox progress(QStringLiteral("Разметка страниц документа %1…").arg(QFileInfo(m_source.caption).fileName()), 0,
-                         this);
+    ProgressBox progress(LayingOutProgressText(m_source.caption), 0, this);
     m_laidOut = PagePrinter::print(*printer, m_source, options(),
                                    [&progress](int done, int total) { return progress.advancePages(done, total); });
     // Stopped: a preview of some of the pages is not what the user asked

@@ -13,6 +13,21 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+QString PrintingProgressText(const QString &caption)
+{
+    return QStringLiteral("Печать документа %1…").arg(QFileInfo(caption).fileName());
+}
+
+QString LayingOutProgressText(const QString &caption)
+{
+    return QStringLiteral("Разметка страниц документа %1…").arg(QFileInfo(caption).fileName());
+}
+
+QString ExportingProgressText(const QString &path)
+{
+    return QStringLiteral("Экспорт в PDF: %1…").arg(QFileInfo(path).fileName());
+}
+
 void SetUpPrinter(QPrinter &printer)
 {
     // The paper of the program's users, whatever the system's locale says;
@@ -49,7 +64,7 @@ PrintResult PrintWithDialog(QWidget *parent, QPrinter &printer, const PrintSourc
     if (!printer.isValid())
         return {PrintResult::Status::Failed, QStringLiteral("принтер недоступен."), 0};
 
-    ProgressBox progress(QStringLiteral("Печать документа %1…").arg(QFileInfo(source.caption).fileName()), 0, parent);
+    ProgressBox progress(PrintingProgressText(source.caption), 0, parent);
     const PrintProgress advance = [&progress](int done, int total) { return progress.advancePages(done, total); };
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
         return ExportPdf(printer.outputFileName(), source, printed, advance, printer.pageLayout(),

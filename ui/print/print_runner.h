@@ -16,3 +16,10 @@ PrintResult PrintWithDialog(QWidget *parent, QPrinter &printer, const PrintSourc
 
 // The program's printer as it starts: A4 with margins of 15 mm.
 void SetUpPrinter(QPrinter &printer);
+
+// The progress of long printing, for the window's caption or the PDF's
+// path: "Печать документа <name>…", "Разметка страниц документа <name>…"
+// (the preview) and "Экспорт в PDF: <name>…".
+QString PrintingProgressText(const QString &caption);
+QString LayingOutProgressText(const QString &caption);
+QString ExportingProgressText(const QString &path);
