@@ -12,10 +12,12 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPrintDialog>
+#include <QRadioButton>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTimer>
+#include <QToolBar>
 
 #include <algorithm>
 #include <functional>
@@ -132,10 +134,15 @@ private Q_SLOTS:
         int upright = 0;
         int turned = 0;
         DialogScript script;
+        QStringList bar;
         script.on<PrintPreviewForm>([&](PrintPreviewForm *preview) {
             QCOMPARE(preview->windowTitle(), u"Предварительный просмотр: Текстовой документ 1"_s);
+            for (QAction *action : preview->findChild<QToolBar *>(u"printPreviewBar"_s)->actions())
+                if (!action->isSeparator())
+                    bar << action->objectName() + u'=' + action->text() + u'=' + action->shortcut().toString();
             QTRY_VERIFY_WITH_TIMEOUT(preview->pages()->pageCount() > 0, 20000);
             upright = preview->pages()->pageCount();
+            QTRY_COMPARE(preview->findChild<QLabel *>(u"printPreviewPageNumber"_s)->text(), u"Страниц: %1"_s.arg(upright));
             preview->findChild<QAction *>(u"previewLandscape"_s)->trigger();
             QTRY_VERIFY_WITH_TIMEOUT(preview->pages()->pageCount() != upright, 20000);
             turned = preview->pages()->pageCount();
@@ -153,11 +160,39 @@ private Q_SLOTS:
             dialog->reject();
         });
         QVERIFY(script.run([&] { p.action("mnuFilePreview")->trigger(); }));
+        // Each with an access key of its own.
+        QCOMPARE(bar, (QStringList{u"previewPrint=&Печать...=Ctrl+P"_s, u"previewPageSetup=Пара&метры страницы...="_s,
+                                   u"previewZoomIn=&Увеличить=Ctrl+="_s, u"previewZoomOut=Уменьши&ть=Ctrl+-"_s,
+                                   u"previewFitWidth=По &ширине="_s, u"previewFitPage=Страница &целиком="_s,
+                                   u"previewOnePage=&Одна страница="_s, u"previewTwoPages=&Две страницы="_s,
+                                   u"previewAllPages=&Все страницы="_s, u"previewPortrait=&Книжная="_s,
+                                   u"previewLandscape=&Альбомная="_s}));
         QCOMPARE(upright, exported->size());
         QVERIFY2(turned > upright, qPrintable(u"%1 pages upright, %2 turned"_s.arg(upright).arg(turned)));
         // The line numbers chosen in the preview are the print dialog's.
         QVERIFY(numbered);
         QCOMPARE(p.form->messages, QStringList());
+    }
+
+    // An HTML window chooses its page or its markup; a page has no lines
+    // to number.
+    void htmlOptions()
+    {
+        PrintOptionsPanel panel({}, true);
+        auto *page = panel.findChild<QRadioButton *>(u"printHtmlPage"_s);
+        auto *markup = panel.findChild<QRadioButton *>(u"printHtmlMarkup"_s);
+        auto *numbers = panel.findChild<QCheckBox *>(u"printLineNumbers"_s);
+        QCOMPARE(page->text(), u"Ст&раницу"_s);
+        QCOMPARE(markup->text(), u"Ра&зметку"_s);
+        QVERIFY(panel.findChild<QLabel *>() && panel.findChild<QLabel *>()->text() == u"Печатать:"_s);
+        QVERIFY(page->isChecked());
+        QVERIFY(!numbers->isEnabled());
+        markup->setChecked(true);
+        QVERIFY(numbers->isEnabled());
+        numbers->setChecked(true);
+        QCOMPARE(panel.options().html, PrintOptions::Html::Markup);
+        QVERIFY(panel.options().lineNumbers);
+        QVERIFY(!PrintOptionsPanel({}, false).findChild<QRadioButton *>());
     }
 
     // What the progress of long printing says, for a file and for an

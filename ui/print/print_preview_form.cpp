@@ -52,7 +52,7 @@ PrintPreviewForm::PrintPreviewForm(QPrinter &printer, const PrintSource &source,
     item("previewPageSetup", QStringLiteral("Пара&метры страницы..."), {}, &PrintPreviewForm::pageSetup);
     bar->addSeparator();
     item("previewZoomIn", QStringLiteral("&Увеличить"), QKeySequence(Qt::CTRL | Qt::Key_Equal), [this] { m_pages->zoomIn(); });
-    item("previewZoomOut", QStringLiteral("У&меньшить"), QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { m_pages->zoomOut(); });
+    item("previewZoomOut", QStringLiteral("Уменьши&ть"), QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { m_pages->zoomOut(); });
     item("previewFitWidth", QStringLiteral("По &ширине"), {}, [this] { m_pages->fitToWidth(); });
     item("previewFitPage", QStringLiteral("Страница &целиком"), {}, [this] { m_pages->fitInView(); });
     bar->addSeparator();
