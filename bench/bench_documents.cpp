@@ -243,13 +243,13 @@ std::vector<double> typeKeys(SciEditor *editor)
     return keys;
 }
 
-// One Page Down in the editor, timed to its repaint and to what settle waits
-// for after it.
+// One key pressed in the editor, timed to its repaint and to what settle
+// waits for after it.
 template <typename Settle>
-double pageDown(SciEditor *editor, Settle settle)
+double timedKey(SciEditor *editor, Qt::Key key, Qt::KeyboardModifiers modifiers, Settle settle)
 {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_PageDown, Qt::NoModifier);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
     QElapsedTimer timer;
     timer.start();
     QApplication::sendEvent(editor, &press);
@@ -1025,14 +1025,7 @@ int runHtml(int sizeMiB)
                 std::printf("  ! the open coloured %ld bytes, far more than is in sight\n", sci(editor, Sci::SCI_GETENDSTYLED));
             // To the end, and the end drawn.
             editor->setFocus();
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_End, Qt::ControlModifier);
-            QElapsedTimer timer;
-            timer.start();
-            QApplication::sendEvent(editor, &press);
-            QApplication::sendEvent(editor, &release);
-            editor->viewport()->repaint();
-            ctrlEnds.push_back(msSince(timer));
+            ctrlEnds.push_back(timedKey(editor, Qt::Key_End, Qt::ControlModifier, [] {}));
             if (editor->currentPosition() != editor->textLength())
                 std::printf("  ! Ctrl+End left the caret at %lld of %lld\n", editor->currentPosition(), editor->textLength());
             // Then the colour reaches the end while the program idles.
@@ -1407,7 +1400,7 @@ int runSpelling(int sizeMiB)
     std::vector<double> pages;
     for (int page = 0; page < kSpellPages; ++page) {
         const auto before = marks->checkedRange();
-        pages.push_back(pageDown(editor, [&] { waitForSpelling(editor, marks, before); }));
+        pages.push_back(timedKey(editor, Qt::Key_PageDown, Qt::NoModifier, [&] { waitForSpelling(editor, marks, before); }));
     }
     const double pageP95 = percentile(pages, 0.95);
     std::printf("  page down to the new page looked at  %9.1f ms median, %.1f ms p95 of %d   [%s] p95 within %.0f ms\n",
@@ -1599,7 +1592,7 @@ int runWrap(int sizeMiB)
                 median(keys), keyP95, kKeystrokes, verdict(keyP95 < kKeystrokeP95Ms), kKeystrokeP95Ms);
     std::vector<double> pages;
     for (int i = 0; i < kWrapPages; ++i)
-        pages.push_back(pageDown(editor, [] { QCoreApplication::processEvents(); }));
+        pages.push_back(timedKey(editor, Qt::Key_PageDown, Qt::NoModifier, [] { QCoreApplication::processEvents(); }));
     const double pageP95 = percentile(pages, 0.95);
     std::printf("  page down, wrap on                   %9.2f ms median, %.2f ms p95 of %d   [%s] p95 under %.0f ms\n",
                 median(pages), pageP95, kWrapPages, verdict(pageP95 < kKeystrokeP95Ms), kKeystrokeP95Ms);
